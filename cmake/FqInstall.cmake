@@ -3,8 +3,9 @@
 #                                             shared libraries the programs load, the template, the
 #                                             sample project, Schema/, help/ and reports/
 #   <prefix>/bin/fq                           a link to the program of the program folder
-#   <prefix>/share/applications/de.zeph.FQ.desktop, the icon (share/icons/hicolor) and the type of
-#   the project files (share/mime/packages/de.zeph.FQ.xml): data/desktop/CMakeLists.txt
+#   <prefix>/share/applications/de.zeph.FQ.desktop (which names <prefix>/bin/fq by its whole path),
+#   the icon (share/icons/hicolor) and the type of the project files
+#   (share/mime/packages/de.zeph.FQ.xml): data/desktop/CMakeLists.txt
 # The program finds its folder through the link (the executable's own path), and with it the template,
 # the schemas, the help and the reports, as it finds them in build/bin/. The installed programs and
 # libraries find their libraries through the RUNPATH $ORIGIN (CMAKE_INSTALL_RPATH, set before the

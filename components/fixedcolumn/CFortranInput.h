@@ -68,7 +68,9 @@ public:
     QString CheckFeld() const;
 
     // Opens the file; False when it cannot be opened. oem: text in the OEM code page CP850, else
-    // in CP1252. check: field checks, blank lines passed over, lines counted at once.
+    // in CP1252 (a file that begins with the byte-order mark of UTF-8 is UTF-8 either way, its
+    // columns counting characters). check: field checks, blank lines passed over, lines counted at
+    // once.
     Q_INVOKABLE bool Open(const QString& path, bool oem, bool check);
     // Closes the file; True, also when none is open.
     Q_INVOKABLE bool Close();

@@ -30,6 +30,7 @@ enum : uint8_t {
     Space = 0x08,
     Minus = 0x10,
     Separator = 0x20, // "." and ","
+    High = 0x40,      // a byte beyond ASCII
 };
 
 constexpr std::array<uint8_t, 256> kClasses = [] {
@@ -44,6 +45,8 @@ constexpr std::array<uint8_t, 256> kClasses = [] {
     t['-'] = Minus;
     t['.'] = Separator;
     t[','] = Separator;
+    for (int c = 0x80; c < 0x100; ++c)
+        t[std::size_t(c)] = High;
     return t;
 }();
 
@@ -65,6 +68,77 @@ inline bool isDigit(char c)
 inline bool isLineEnd(char c)
 {
     return classOf(c) & LineEnd;
+}
+
+// The length of the UTF-8 character at p, of which avail bytes are there: 1 to 4 for a well-formed
+// one (in its shortest form, no surrogate, at most U+10FFFF), 0 for a byte that begins none (also
+// where the character is cut off by the end of the bytes).
+inline std::size_t utf8Length(const char* bytes, std::size_t avail)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes);
+    const unsigned char b = p[0];
+    if (b < 0x80)
+        return 1;
+    const auto follows = [&](std::size_t i) { return i < avail && (p[i] & 0xC0) == 0x80; };
+    if (b >= 0xC2 && b <= 0xDF)
+        return follows(1) ? 2 : 0;
+    if (b >= 0xE0 && b <= 0xEF) {
+        if (!follows(1) || !follows(2))
+            return 0;
+        if ((b == 0xE0 && p[1] < 0xA0) || (b == 0xED && p[1] >= 0xA0))
+            return 0; // too long, or a surrogate
+        return 3;
+    }
+    if (b >= 0xF0 && b <= 0xF4) {
+        if (!follows(1) || !follows(2) || !follows(3))
+            return 0;
+        if ((b == 0xF0 && p[1] < 0x90) || (b == 0xF4 && p[1] >= 0x90))
+            return 0; // too long, or beyond U+10FFFF
+        return 4;
+    }
+    return 0;
+}
+
+// The bytes of one column of a UTF-8 file at p: its character, or the one byte that begins none.
+inline std::size_t columnBytes(const char* p, std::size_t avail)
+{
+    return std::max<std::size_t>(utf8Length(p, avail), 1);
+}
+
+// The text of n bytes of UTF-8; a byte that begins no well-formed character reads as U+FFFD, so
+// that the text has a character for every column.
+QString decodeUtf8(const char* bytes, std::size_t n)
+{
+    std::size_t i = 0;
+    while (i < n) {
+        const std::size_t k = utf8Length(bytes + i, n - i);
+        if (k == 0)
+            break;
+        i += k;
+    }
+    if (i == n)
+        return QString::fromUtf8(bytes, qsizetype(n));
+    QString text = QString::fromUtf8(bytes, qsizetype(i));
+    while (i < n) {
+        const std::size_t k = utf8Length(bytes + i, n - i);
+        if (k == 0) {
+            text += QChar(QChar::ReplacementCharacter);
+            ++i;
+        } else {
+            text += QString::fromUtf8(bytes + i, qsizetype(k));
+            i += k;
+        }
+    }
+    return text;
+}
+
+// Where the character at index i of the bytes of a UTF-8 field begins (its size beyond the last).
+std::size_t byteOfCharacter(std::string_view t, std::size_t i)
+{
+    std::size_t at = 0;
+    for (; i > 0 && at < t.size(); --i)
+        at += columnBytes(t.data() + at, t.size() - at);
+    return std::min(at, t.size());
 }
 
 // Reads up to n bytes at offset; fewer at the end of the file or after a read failure.
@@ -182,6 +256,8 @@ bool FixedColumnReader::open(const QString& path, bool oem, bool check)
     m_column = 0;
     m_lineCounter = 0;
     m_oem = oem;
+    m_utf8 = false;
+    m_fieldStop = LineEnd;
     m_check = check;
     m_pos = 0;
     m_lineStart = 0;
@@ -263,16 +339,21 @@ inline std::size_t FixedColumnReader::takeField(int width)
     m_fieldStart = m_pos;
     const char* p = nullptr;
     if (w == 0 || window(m_pos, w, p) < w)
-        return takeFieldAcrossWindow(w);
+        return m_utf8 ? takeCharacters(w) : takeFieldAcrossWindow(w);
     // The whole field lies in the window: no copy unless the line ends inside it.
     std::size_t n = 0;
     uint8_t common = Space;
+    const uint8_t stop = m_fieldStop;
     for (; n < w; ++n) {
         const uint8_t c = classOf(p[n]);
-        if (c & LineEnd)
+        if (c & stop)
             break;
         common &= c;
     }
+    // (in a UTF-8 file a byte beyond ASCII begins a character of more than one byte)
+    if (n < w && (classOf(p[n]) & High))
+        return takeCharacters(w);
+    m_fieldAscii = true;
     m_fieldAllSpaces = common != 0;
     m_pos += int64_t(n);
     m_fieldTaken = n;
@@ -309,8 +390,42 @@ std::size_t FixedColumnReader::takeFieldAcrossWindow(std::size_t w)
     m_pos += int64_t(n);
     m_fieldTaken = n;
     m_field = m_fieldCopy;
+    m_fieldAscii = true;
     m_fieldAllSpaces = std::all_of(m_field.begin(), m_field.end(), [](char c) { return c == ' '; });
     return n;
+}
+
+std::size_t FixedColumnReader::takeCharacters(std::size_t w)
+{
+    m_fieldCopy.clear();
+    bool ascii = true;
+    std::size_t characters = 0;
+    int64_t pos = m_pos;
+    while (characters < w) {
+        const char* p = nullptr;
+        const std::size_t avail = window(pos, 4, p);
+        if (avail == 0) {
+            m_eof = true;
+            break;
+        }
+        if (isLineEnd(p[0]))
+            break;
+        std::size_t n = 1;
+        if (classOf(p[0]) & High) {
+            ascii = false;
+            n = columnBytes(p, avail);
+        }
+        m_fieldCopy.append(p, n);
+        pos += int64_t(n);
+        ++characters;
+    }
+    m_fieldTaken = std::size_t(pos - m_pos);
+    m_pos = pos;
+    m_fieldCopy.append(w - characters, ' ');
+    m_field = m_fieldCopy;
+    m_fieldAscii = ascii;
+    m_fieldAllSpaces = std::all_of(m_field.begin(), m_field.end(), [](char c) { return c == ' '; });
+    return m_fieldTaken;
 }
 
 inline std::size_t FixedColumnReader::startField(int width)
@@ -335,7 +450,12 @@ QString FixedColumnReader::checkField() const
     // The bytes are read again from the file: most fields are never asked for.
     std::string raw(std::size_t(m_checkFieldWidth), ' ');
     readAt(m_fd, raw.data(), m_checkFieldTaken, m_checkFieldStart);
-    return CodePage::ansi().decode(raw.data(), raw.size());
+    return m_utf8 ? decodeUtf8(raw.data(), raw.size()) : CodePage::ansi().decode(raw.data(), raw.size());
+}
+
+QString FixedColumnReader::decode(const char* bytes, std::size_t n) const
+{
+    return m_utf8 ? decodeUtf8(bytes, n) : page().decode(bytes, n);
 }
 
 inline bool FixedColumnReader::fieldIsBlank(int width) const
@@ -358,7 +478,7 @@ QString FixedColumnReader::text(int width)
         if (isWhite(m_field.front()))
             m_checkStatus |= TextNotLeftAligned;
     }
-    return page().decode(m_field.data(), m_field.size());
+    return decode(m_field.data(), m_field.size());
 }
 
 std::optional<QString> FixedColumnReader::trimmedText(int width)
@@ -380,7 +500,7 @@ std::optional<QString> FixedColumnReader::trimmedText(int width)
         --last;
     if (first == last)
         return std::nullopt;
-    return page().decode(m_field.data() + first, last - first);
+    return decode(m_field.data() + first, last - first);
 }
 
 std::optional<int32_t> FixedColumnReader::integer(int width)
@@ -443,7 +563,7 @@ std::optional<double> FixedColumnReader::real(int width, int decimals)
         return std::nullopt;
     }
     std::string_view t = m_field;
-    const int w = int(t.size());
+    const int w = std::max(width, 0); // columns (in a UTF-8 file t may hold more bytes)
     if (m_check) {
         examineField();
         if (fieldIsBlank(width)) {
@@ -472,7 +592,8 @@ std::optional<double> FixedColumnReader::real(int width, int decimals)
                 m_checkStatus |= CommaSeparator;
             }
             const int at = w - decimals - 1;
-            if (at < 0 || at >= w || t[std::size_t(at)] != '.')
+            if (at < 0 || at >= w ||
+                t[m_fieldAscii ? std::size_t(at) : byteOfCharacter(t, std::size_t(at))] != '.')
                 m_checkStatus |= SeparatorMisplaced;
         }
         if (m_checkStatus & NotADigit) {
@@ -559,8 +680,12 @@ void FixedColumnReader::findFirstLine()
     m_lineStart = 0;
     m_lineNumber = 1;
     const char* p = nullptr;
-    if (window(0, 3, p) >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0)
+    if (window(0, 3, p) >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0) {
+        // and the file is UTF-8
         m_lineStart = 3;
+        m_utf8 = true;
+        m_fieldStop = LineEnd | High;
+    }
     m_pos = m_lineStart;
     m_firstLineStart = m_lineStart;
     m_firstLineNumber = m_lineNumber;
@@ -614,7 +739,48 @@ QString FixedColumnReader::currentLine()
             break;
         pos += int64_t(n);
     }
-    return page().decode(line.data(), line.size());
+    return decode(line.data(), line.size());
+}
+
+std::optional<FixedColumnReader::Place> FixedColumnReader::firstInvalidUtf8() const
+{
+    if (!m_utf8 || m_fd < 0)
+        return std::nullopt;
+    std::vector<char> buf(std::size_t(1) << 20);
+    int64_t offset = 3; // behind the byte-order mark
+    Place place{1, 1};
+    for (;;) {
+        const std::size_t r = readAt(m_fd, buf.data(), buf.size(), offset);
+        if (r == 0)
+            return std::nullopt;
+        const bool last = r < buf.size();
+        const char* p = buf.data();
+        std::size_t i = 0;
+        while (i < r) {
+            if (!(classOf(p[i]) & High)) {
+                if (p[i] == '\n') {
+                    ++place.line;
+                    place.column = 1;
+                } else if (place.column < std::numeric_limits<int32_t>::max()) {
+                    ++place.column;
+                }
+                ++i;
+                continue;
+            }
+            // (a character that the end of the bytes read may cut off is read with the next ones)
+            if (!last && r - i < 4)
+                break;
+            const std::size_t n = utf8Length(p + i, r - i);
+            if (n == 0)
+                return place;
+            i += n;
+            if (place.column < std::numeric_limits<int32_t>::max())
+                ++place.column;
+        }
+        if (last)
+            return std::nullopt;
+        offset += int64_t(i);
+    }
 }
 
 int32_t FixedColumnReader::linesCount()

@@ -20,8 +20,13 @@
 // record) and counts the lines at open(). A byte-order mark of UTF-8 at the file start is passed
 // over in any mode.
 //
-// Text: the OEM flag of open() decodes the file's text from the OEM code page CP850; without it
-// the text is read in the ANSI code page CP1252. checkField() is the raw field in CP1252.
+// Text: a file that begins with a byte-order mark of UTF-8 is UTF-8 (whatever the OEM flag says):
+// its columns count characters, so a field of w columns takes w characters of one to four bytes
+// each and never ends inside one, and its text is decoded from UTF-8. A byte that begins no
+// well-formed UTF-8 character there is one column of its own and reads as U+FFFD;
+// firstInvalidUtf8() finds the first such byte. Any other file is one byte per column: the OEM
+// flag of open() decodes its text from the OEM code page CP850, without it the text is read in
+// the ANSI code page CP1252. checkField() is the raw field, in UTF-8 or in CP1252.
 //
 // The file is read through a window of its bytes with pread, so the engine moves back to a line's
 // start without reading the file again. Read failures end the file like its end does.
@@ -73,6 +78,20 @@ public:
 
     // To the start of the next line; in check mode past the blank lines in front of it.
     void nextLine();
+    // Whether the file began with a byte-order mark of UTF-8 (its columns count characters).
+    bool isUtf8() const { return m_utf8; }
+    // A place in the file: its line, counted as lineNumber() counts it, and its column there, the
+    // characters in front of it plus one.
+    struct Place {
+        int32_t line = 0;
+        int32_t column = 0;
+    };
+    // A UTF-8 file: the place of the first byte that begins no well-formed UTF-8 character (a byte
+    // of another code page, a character cut off or written too long, a surrogate); none when every
+    // character is well-formed or the file is no UTF-8 file. Reads the whole file; the reading
+    // position stays.
+    std::optional<Place> firstInvalidUtf8() const;
+
     // Back to the first line (after a byte-order mark of UTF-8, and after the blank lines that
     // startAtFirstRecord passed over); the line count is kept.
     void rewind();
@@ -119,6 +138,10 @@ private:
     std::size_t takeField(int width);
     // The same for a field that runs past the end of the window (or of the file).
     std::size_t takeFieldAcrossWindow(std::size_t width);
+    // The same in a UTF-8 file for a field that holds a byte beyond ASCII: w characters.
+    std::size_t takeCharacters(std::size_t width);
+    // The text of n bytes of the file, in its code page or in UTF-8.
+    QString decode(const char* bytes, std::size_t n) const;
     // The start of every A, ATrim, I and F: flags cleared, the field taken, the columns counted.
     std::size_t startField(int width);
     bool fieldIsBlank(int width) const;
@@ -136,6 +159,10 @@ private:
 
     int m_fd = -1;
     bool m_oem = false;
+    bool m_utf8 = false;
+    // The byte classes at which a field taken whole from the window stops on the fast path: the
+    // line end, and in a UTF-8 file also a byte beyond ASCII.
+    uint8_t m_fieldStop = 0;
     bool m_check = false;
     std::vector<char> m_buffer;
     int64_t m_bufferStart = 0;
@@ -161,6 +188,7 @@ private:
     int64_t m_fieldStart = 0;      // where the last field was taken
     std::size_t m_fieldTaken = 0;  // and how many of its bytes
     bool m_fieldAllSpaces = true;  // the field holds nothing but spaces
+    bool m_fieldAscii = true;      // every byte of the field is ASCII (one byte a column)
     int64_t m_checkFieldStart = 0; // the last field examined in check mode
     std::size_t m_checkFieldTaken = 0;
     int m_checkFieldWidth = -1; // -1: none

@@ -170,12 +170,12 @@ TEST_F(Classification96Dialog, ClosedByTheWindowItIsNoStart)
     EXPECT_FALSE(d.start());
 }
 
-// With FQ_SHOT_DIR set (a run under a real display), the dialog is shown and saved as pictures.
+// With FQ_SHOTS_DIR set (a run under a real display), the dialog is shown and saved as pictures.
 TEST_F(Classification96Dialog, Pictures)
 {
-    const QString dir = qEnvironmentVariable("FQ_SHOT_DIR");
+    const QString dir = qEnvironmentVariable("FQ_SHOTS_DIR");
     if (dir.isEmpty())
-        GTEST_SKIP() << "FQ_SHOT_DIR not set";
+        GTEST_SKIP() << "FQ_SHOTS_DIR not set";
     struct Shot {
         const char* file;
         int16_t coverage;

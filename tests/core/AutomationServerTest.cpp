@@ -33,13 +33,16 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 #include <QDir>
+#include <QDirIterator>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMetaMethod>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTest>
 #include <QTimer>
@@ -548,17 +551,23 @@ TEST_F(AutomationServer, TheGdbusExampleOfTheReadmeRuns)
     const QString script = text.mid(start + fence.size(), end - start - fence.size()) + QLatin1Char('\n');
 
     // A folder in which the example's paths lead to the program of this build and to a copy of the
-    // sample project.
+    // sample project, as in the checkout; the example's own folder goes below another one.
     const QString root = testenv::makeTempSubdir(QStringLiteral("readme"));
     ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("build/bin/Beispiel")));
     ASSERT_TRUE(
         QFile::link(testenv::programDir() + QStringLiteral("/fq"), root + QStringLiteral("/build/bin/fq")));
-    const QString project = root + QStringLiteral("/build/bin/Beispiel/Beispiel.fq7");
-    ASSERT_TRUE(QFile::copy(sampleFile(), project));
+    const QString sample = root + QStringLiteral("/build/bin/Beispiel/Beispiel.fq7");
+    ASSERT_TRUE(QFile::copy(sampleFile(), sample));
+    const QByteArray sampleBefore = [&] {
+        QFile f(sample);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    const QString tmp = testenv::makeTempSubdir(QStringLiteral("readme-tmp"));
 
     QProcess sh;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("PWD"), root);
+    env.insert(QStringLiteral("TMPDIR"), tmp);
     sh.setProcessEnvironment(env);
     sh.setWorkingDirectory(root);
     sh.start(QStringLiteral("sh"), {QStringLiteral("-e"), QStringLiteral("-c"), script});
@@ -566,8 +575,11 @@ TEST_F(AutomationServer, TheGdbusExampleOfTheReadmeRuns)
     const QString out = QString::fromUtf8(sh.readAllStandardOutput());
     EXPECT_EQ(sh.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(sh.exitCode(), 0) << sh.readAllStandardError().toStdString() << out.toStdString();
-    EXPECT_TRUE(out.contains(QStringLiteral("(<true>, [<'") + project + QStringLiteral("'>])")))
-        << out.toStdString();
+    // The project opened is the copy in the example's own folder.
+    const QRegularExpression opened(QStringLiteral("\\(<true>, \\[<'(") + QRegularExpression::escape(tmp) +
+                                    QStringLiteral("/[^/']+)/Beispiel\\.fq7'>\\]\\)"));
+    const QRegularExpressionMatch copy = opened.match(out);
+    EXPECT_TRUE(copy.hasMatch()) << out.toStdString();
     // The error of the call of a member that does not exist: its text, number and source.
     const QString errors = QString::fromUtf8(sh.readAllStandardError());
     EXPECT_TRUE(
@@ -576,7 +588,21 @@ TEST_F(AutomationServer, TheGdbusExampleOfTheReadmeRuns)
         << errors.toStdString();
     EXPECT_TRUE(errors.contains(QStringLiteral("\n(Fehler 438, Quelle: FQ03.FqApp)")))
         << errors.toStdString();
-    QFile boxes(root + QStringLiteral("/fq-boxes.log"));
-    ASSERT_TRUE(boxes.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(boxes.readAll()), QStringLiteral("FQ\thello\t0\n"));
+    // The box of hello, from the log the example prints.
+    EXPECT_TRUE(out.endsWith(QStringLiteral("\nFQ\thello\t0\n"))) << out.toStdString();
+    // The checkout and the program folder's sample are as they were, and the example's folder is gone.
+    QStringList files;
+    QDirIterator all(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                     QDirIterator::Subdirectories);
+    while (all.hasNext())
+        files << all.next().mid(root.size() + 1);
+    files.sort();
+    EXPECT_EQ(files,
+              QStringList(
+                  {QStringLiteral("build"), QStringLiteral("build/bin"), QStringLiteral("build/bin/Beispiel"),
+                   QStringLiteral("build/bin/Beispiel/Beispiel.fq7"), QStringLiteral("build/bin/fq")}));
+    QFile after(sample);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(after.readAll() == sampleBefore);
+    EXPECT_FALSE(QFileInfo::exists(copy.captured(1))) << copy.captured(1).toStdString();
 }

@@ -238,14 +238,14 @@ TEST_F(StartSetUp, DamagedSettingsOfTheServerGoToTheLogAndTheErrorOutput)
 
 // Pictures of the program on the sample project for a look at them under a real X server (not run
 // by ctest):
-//   FQ_SHOT_DIR=<folder> xvfb-run -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb
+//   FQ_SHOTS_DIR=<folder> xvfb-run -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb
 //       build/tests/test_core --gtest_also_run_disabled_tests --gtest_filter=*Pictures*
 // The main window after the start, and with the error list after a check of the whole project.
 TEST_F(StartSetUp, DISABLED_PicturesOfTheSampleProject)
 {
-    const QString dir = qEnvironmentVariable("FQ_SHOT_DIR");
+    const QString dir = qEnvironmentVariable("FQ_SHOTS_DIR");
     if (dir.isEmpty())
-        GTEST_SKIP() << "FQ_SHOT_DIR names no folder";
+        GTEST_SKIP() << "FQ_SHOTS_DIR names no folder";
     const QString project = copyTo(sampleFile(), QStringLiteral("Beispiel.fq7"));
     SplashCloser closer;
     ASSERT_TRUE(start({project}));

@@ -112,13 +112,13 @@ private:
     std::deque<std::function<void(QWidget&)>> m_steps;
 };
 
-// A picture of the whole screen, for a look under a real X server, into the folder FQ_SHOT_DIR
+// A picture of the whole screen, for a look under a real X server, into the folder FQ_SHOTS_DIR
 // names (nothing without it):
-//   FQ_SHOT_DIR=<folder> xvfb-run -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb
+//   FQ_SHOTS_DIR=<folder> xvfb-run -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb
 //       build/tests/test_core --gtest_filter='UserJob*'
 void screenshot(const QString& name)
 {
-    const QString dir = qEnvironmentVariable("FQ_SHOT_DIR");
+    const QString dir = qEnvironmentVariable("FQ_SHOTS_DIR");
     if (dir.isEmpty())
         return;
     for (int i = 0; i < 20; ++i) {

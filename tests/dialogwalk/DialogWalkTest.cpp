@@ -1479,13 +1479,13 @@ TEST_F(Walk, TheSurveyDialogShowsAndStoresTheCodingSystemPicked)
 
 // ---- Pictures under a real X server ---------------------------------------------------------------
 
-// With FQ_SCREENS naming a folder (and a real X server as the display): the screen after the
+// With FQ_SHOTS_DIR naming a folder (and a real X server as the display): the screen after the
 // section dialog's fifth open, and the windows changed here, as PNG files in that folder.
 TEST_F(Walk, ScreenPictures)
 {
-    const QString folder = qEnvironmentVariable("FQ_SCREENS");
+    const QString folder = qEnvironmentVariable("FQ_SHOTS_DIR");
     if (folder.isEmpty() || QGuiApplication::platformName() == QLatin1String("offscreen"))
-        GTEST_SKIP() << "FQ_SCREENS and a display are needed";
+        GTEST_SKIP() << "FQ_SHOTS_DIR and a display are needed";
     QDir().mkpath(folder);
     Main* w = start();
     ASSERT_NE(w, nullptr);

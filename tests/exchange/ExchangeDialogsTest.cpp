@@ -175,13 +175,13 @@ TEST(ExportDialog, FileNameChecks)
 }
 
 // Pictures of the dialogs for a look at them under a real X server (not run by ctest):
-//   FQ_SHOT_DIR=<folder> xvfb-run -s "-screen 0 1024x768x24" env QT_QPA_PLATFORM=xcb
+//   FQ_SHOTS_DIR=<folder> xvfb-run -s "-screen 0 1024x768x24" env QT_QPA_PLATFORM=xcb
 //       build/tests/test_exchange --gtest_also_run_disabled_tests --gtest_filter=*Screenshots*
 TEST(ExchangeDialogs, DISABLED_Screenshots)
 {
-    const QString dir = qEnvironmentVariable("FQ_SHOT_DIR");
+    const QString dir = qEnvironmentVariable("FQ_SHOTS_DIR");
     if (dir.isEmpty())
-        GTEST_SKIP() << "FQ_SHOT_DIR not set";
+        GTEST_SKIP() << "FQ_SHOTS_DIR not set";
     ExchangeProject project;
     auto shoot = [&](QWidget& w, const QString& name) {
         w.show();

@@ -1,6 +1,6 @@
 // Pictures of the explorer tree on the sample project and of the selection window, for a look at
 // them under a real X server (not run by ctest):
-//   FQ_SHOT_DIR=<folder> xvfb-run -s "-screen 0 1024x768x24" env QT_QPA_PLATFORM=xcb
+//   FQ_SHOTS_DIR=<folder> xvfb-run -s "-screen 0 1024x768x24" env QT_QPA_PLATFORM=xcb
 //       build/tests/test_explorer --gtest_also_run_disabled_tests --gtest_filter=*Pictures*
 #include "ExplorerTestSupport.h"
 
@@ -40,9 +40,9 @@ void shoot(QWidget& w, const QString& dir, const QString& name)
 
 TEST(ExplorerPictures, DISABLED_TreeOfTheSampleProject)
 {
-    const QString dir = qEnvironmentVariable("FQ_SHOT_DIR");
+    const QString dir = qEnvironmentVariable("FQ_SHOTS_DIR");
     if (dir.isEmpty())
-        GTEST_SKIP() << "FQ_SHOT_DIR not set";
+        GTEST_SKIP() << "FQ_SHOTS_DIR not set";
     projtest::ProjectScope scope(projtest::FromProgramFile(), QStringLiteral("Beispiel/Beispiel.fq7"));
     QWidget host;
     host.setWindowTitle(QStringLiteral("Explorer"));

@@ -4,9 +4,12 @@
 
 #include "TestEnv.h"
 
+#include "fixedcolumn/FixedColumnReader.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 
 using fctest::Input;
 using fctest::writeFile;
@@ -516,5 +519,150 @@ TEST(Reader, FieldsAcrossReadWindows)
         }
         EXPECT_EQ(i, count);
         EXPECT_EQ(in.LineNumber(), count + 1);
+    }
+}
+
+// ---- UTF-8 files ------------------------------------------------------------------------------------
+
+// A file that begins with the byte-order mark of UTF-8: a field of w columns is w characters of one
+// to four bytes each, never a part of one; a byte that begins no character is one column of U+FFFD.
+struct Utf8FieldCase {
+    const char* name;
+    const char* line; // UTF-8, the current line without its line end
+    Kind kind;
+    int width;
+    int decimals;
+    QVariant expected; // Null for Null
+    int checkStatus;
+    QString checkField; // CheckFeld: the field as it stands, decoded
+    QString text;       // the line, decoded
+};
+
+void PrintTo(const Utf8FieldCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const QString kReplaced(QChar::ReplacementCharacter);
+
+const Utf8FieldCase kUtf8FieldCases[] = {
+    {"A umlauts and sharp s", "Straße|", A, 6, 0, QStringLiteral("Straße"), 0, QStringLiteral("Straße"),
+     QStringLiteral("Straße|")},
+    {"A blank-filled by characters", "Äö", A, 4, 0, QStringLiteral("Äö  "), 0, QStringLiteral("Äö  "),
+     QStringLiteral("Äö")},
+    {"A three-byte character", "€|", A, 1, 0, QStringLiteral("€"), 0, QStringLiteral("€"),
+     QStringLiteral("€|")},
+    {"A four-byte character", "\360\235\204\236a|", A, 2, 0, QStringLiteral("\U0001D11Ea"), 0,
+     QStringLiteral("\U0001D11Ea"), QStringLiteral("\U0001D11Ea|")},
+    {"ATrim not left-aligned", " ü  |", ATrim, 4, 0, QStringLiteral("ü"), 0x01, QStringLiteral(" ü  "),
+     QStringLiteral(" ü  |")},
+    {"I character beyond ASCII", " 1ä2|", I, 4, 0, 1, 0x04, QStringLiteral(" 1ä2"), QStringLiteral(" 1ä2|")},
+    // the separator's column counts characters, so it stands where it belongs
+    {"F separator behind a character beyond ASCII", "ü 1.25|", F, 6, 2, Null, 0x04, QStringLiteral("ü 1.25"),
+     QStringLiteral("ü 1.25|")},
+    {"F comma behind a character beyond ASCII", "€1,5|", F, 4, 1, Null, 0x04 | 0x20, QStringLiteral("€1,5"),
+     QStringLiteral("€1,5|")},
+    {"A byte of the ANSI code page", "a\374b|", A, 3, 0, "a" + kReplaced + "b", 0, "a" + kReplaced + "b",
+     "a" + kReplaced + "b|"},
+    {"A character cut off", "\303 x|", A, 3, 0, kReplaced + " x", 0, kReplaced + " x", kReplaced + " x|"},
+    {"A surrogate", "\355\240\200x|", A, 4, 0, kReplaced + kReplaced + kReplaced + "x", 0,
+     kReplaced + kReplaced + kReplaced + "x", kReplaced + kReplaced + kReplaced + "x|"},
+};
+
+class ReaderUtf8Field : public ::testing::TestWithParam<Utf8FieldCase> {};
+
+TEST_P(ReaderUtf8Field, TakesWholeCharacters)
+{
+    const Utf8FieldCase& c = GetParam();
+    const QByteArray line(c.line);
+    // (the byte-order mark decides over the OEM flag)
+    for (bool oem : {false, true}) {
+        SCOPED_TRACE(oem ? "with the OEM flag" : "without the OEM flag");
+        Input in;
+        ASSERT_TRUE(in.Open(writeFile("\xEF\xBB\xBF" + line + "\r\nnext\r\n"), oem, true));
+        const FieldCase field{c.name, line, c.kind, c.width, c.decimals, true, c.expected, 0, c.checkStatus};
+        expectValue(readField(in, field), c.expected);
+        EXPECT_EQ(in.CheckStatus(), c.checkStatus);
+        EXPECT_EQ(in.AktColumn(), c.width);
+        EXPECT_EQ(in.CheckFeld(), c.checkField);
+        // the column behind the field: the mark that ends the line, or a blank behind the line end
+        EXPECT_EQ(in.A(1), QVariant(c.text.endsWith(u'|') ? QStringLiteral("|") : QStringLiteral(" ")));
+        EXPECT_EQ(in.CurrentLine(), c.text);
+        in.NextLine();
+        EXPECT_EQ(in.A(4), QVariant(QStringLiteral("next")));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReaderUtf8Field, ::testing::ValuesIn(kUtf8FieldCases), fctest::CaseName());
+
+// A line of UTF-8 far longer than the read window: characters that the end of a window cuts in two
+// are read whole, by fields and by the line.
+TEST(Reader, Utf8CharactersAcrossReadWindows)
+{
+    const int count = 150000; // two bytes each: the window's end falls inside one
+    const QByteArray umlauts = QString(count, QChar(0xE4)).toUtf8();
+    const QString path = writeFile("\xEF\xBB\xBF" + umlauts + "END\r\n  42\r\n");
+    for (bool check : {false, true}) {
+        Input in;
+        ASSERT_TRUE(in.Open(path, false, check));
+        for (int i = 0; i < count / 1000; ++i)
+            ASSERT_EQ(in.A(1000), QVariant(QString(1000, QChar(0xE4)))) << i << " check " << check;
+        EXPECT_EQ(in.A(3), QVariant(QStringLiteral("END")));
+        EXPECT_EQ(in.AktColumn(), int16_t(count + 3)); // (the column counter is 16 bits wide)
+        EXPECT_EQ(in.CurrentLine().size(), count + 3);
+        in.NextLine();
+        EXPECT_EQ(in.I(4), QVariant(42));
+    }
+}
+
+// The first byte of a UTF-8 file that begins no character: its line and its column in characters.
+TEST(Reader, FirstInvalidUtf8)
+{
+    const QByteArray bom("\xEF\xBB\xBF");
+    // a character that the end of the first block read cuts in two, and behind it the byte
+    const QByteArray longLine = QString(600000, QChar(0xE4)).toUtf8();
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        int line; // 0: none
+        int column;
+    } cases[] = {
+        {"well-formed",
+         bom + "Stra\xC3\x9F"
+               "e\r\n\xF0\x9D\x84\x9E\r\n",
+         0, 0},
+        {"no byte-order mark",
+         "Stra\xDF"
+         "e\r\n",
+         0, 0},
+        {"ANSI byte",
+         bom + "ab\r\n\r\nStra\xDF"
+               "e\r\n",
+         3, 5},
+        {"first column",
+         bom + "\x9F"
+               "x\r\n",
+         1, 1},
+        {"cut off by the file end", bom + "x\r\nab\xC3", 2, 3},
+        {"too long a form", bom + "\xC0\xAF\r\n", 1, 1},
+        {"beyond U+10FFFF", bom + "a\xF4\x90\x80\x80\r\n", 1, 2},
+        {"across the first block", bom + "x\r\n" + longLine + "\xFF\r\n", 2, 600001},
+        {"well-formed across the first block", bom + "x\r\n" + longLine + "\r\n", 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fixedcolumn::FixedColumnReader reader;
+        ASSERT_TRUE(reader.open(writeFile(c.bytes), false, false));
+        reader.nextLine();
+        const auto place = reader.firstInvalidUtf8();
+        if (c.line == 0) {
+            EXPECT_FALSE(place.has_value());
+        } else {
+            ASSERT_TRUE(place.has_value());
+            EXPECT_EQ(place->line, c.line);
+            EXPECT_EQ(place->column, c.column);
+        }
+        // the reading position stays
+        EXPECT_EQ(reader.lineNumber(), 2);
     }
 }

@@ -253,6 +253,102 @@ TEST_F(FixedColumnMenus, AFileOfAnotherKindIsRefusedWithItsReasonAndWritesNothin
     }
 }
 
+// ---- Files in UTF-8 ------------------------------------------------------------------------------------
+
+// The values of the first row of a query joined by "|", Null as "-".
+QString firstRow(const QString& sql)
+{
+    const ado::RecordsetPtr rs = catalogue().connFQ()->execute(sql);
+    QStringList values;
+    for (int i = 0; !rs->eof() && i < rs->fields().count(); ++i)
+        values.append(rs->value(i).isNull() ? QStringLiteral("-") : rs->value(i).toString());
+    return values.join(QLatin1Char('|'));
+}
+
+QStringList errorRows()
+{
+    const ado::RecordsetPtr log =
+        catalogue().connFQ()->execute(QStringLiteral("SELECT Fehlerbeschreibung FROM FehlerLog ORDER BY ID"));
+    QStringList rows;
+    for (; !log->eof(); log->moveNext())
+        rows.append(log->value(0).toString());
+    return rows;
+}
+
+// A user imports a section file and a manhole file saved in UTF-8 (with the byte-order mark, as
+// editors save them) through the menu: the dialog proposes the property of the file, and every
+// text with umlauts or ß and every field behind it lands in its column, without a problem.
+TEST_F(FixedColumnMenus, FilesInUtf8LandInTheirColumns)
+{
+    Main* w = openProject(copyTo(templateFile(), QStringLiteral("Umlaute.fq7")));
+    GlobalVars::instance().mEinstellungen->setPruefNachImport(2); // no check: the file's problems only
+    QStringList proposed;
+    const struct {
+        const char* item;
+        const char* fixture;
+    } files[] = {{"import96H", "exchange/h96_utf8.txt"}, {"import96S", "exchange/s96_utf8.txt"}};
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.item);
+        ModalDialogs dialogs([&](QDialog& d) {
+            if (auto* import = as<frmIsybau96Import>(d)) {
+                fillImport(*import, testenv::fixture(QString::fromLatin1(f.fixture)), QString(),
+                           QStringLiteral("U2003"));
+                proposed << import->Liegenschaft->currentText();
+            }
+        });
+        w->importItems.value(QString::fromLatin1(f.item))->trigger();
+        ASSERT_EQ(dialogs.captions.size(), 1);
+    }
+    EXPECT_EQ(proposed, QStringList({QStringLiteral("Kaserne"), QStringLiteral("Kaserne")}));
+    EXPECT_EQ(errorRows(), QStringList{});
+    EXPECT_EQ(firstRow(QStringLiteral("SELECT Aktenzeichen, Zustaendigkeit, Bearbeitung, TAM, Dienststelle, "
+                                      "BauamtsNr, Bemerkung FROM Liegenschaft")),
+              QStringLiteral("AZ-Größe|Bund|Ing.-Büro|TAM-Süd|StOV|12345|Prüfdaten"));
+    EXPECT_EQ(firstRow(QStringLiteral("SELECT Ort, Firma FROM Untersuchungstag")),
+              QStringLiteral("Münster Straße|Kanal-TV Groß"));
+    EXPECT_EQ(
+        firstRow(QStringLiteral("SELECT Name, SchachtOben, SchachtUnten, Profilhoehe, Strasse, HKlasseA, "
+                                "HKlasseM FROM UHaltung")),
+        QStringLiteral("HÖ01|SÜ01|S002|300|Münsterstraße|2|3"));
+    EXPECT_EQ(
+        firstRow(QStringLiteral("SELECT BildDatei, KuerzelID, Schadensklasse, Streckenschaden, NumZusatz1, "
+                                "NumZusatz2, Rissbreite, PositionVon, PositionBis FROM Inspektion WHERE "
+                                "KuerzelID = 102")),
+        QStringLiteral("Straße1.jpg|102|3|A|100|25.5|1.5|3|9"));
+    EXPECT_EQ(firstRow(QStringLiteral("SELECT Name, SKlasseA, SKlasseM FROM USchacht")),
+              QStringLiteral("SÜ01|2|3"));
+    EXPECT_EQ(firstRow(QStringLiteral("SELECT NumZusatz, TextzusatzID, Bemerkung FROM Inspektion_Schacht "
+                                      "WHERE NumZusatz = 3")),
+              QStringLiteral("3|2|Deckel gebrochen, Stufe lose"));
+}
+
+// A manhole file with the byte-order mark of UTF-8 and an umlaut of the ANSI code page in it: the
+// import through the menu is refused with the place of the byte in the error list, and nothing is
+// written.
+TEST_F(FixedColumnMenus, AFileMarkedAsUtf8WithAByteOfAnotherCodePageIsRefused)
+{
+    Main* w = openProject(copyTo(templateFile(), QStringLiteral("Kaputt.fq7")));
+    const QString file = fixtureVariant(QStringLiteral("exchange/s96_utf8.txt"), QStringLiteral("U2003.s"),
+                                        {{"Stufe lose", "St\xFC"
+                                                        "fe lose"}});
+    ModalDialogs dialogs([&](QDialog& d) {
+        if (auto* import = as<frmIsybau96Import>(d))
+            fillImport(*import, file, QString(), QStringLiteral("U2003"));
+    });
+    w->importItems.value(QStringLiteral("import96S"))->trigger();
+    ASSERT_EQ(dialogs.captions.size(), 1);
+    EXPECT_FALSE(program().boxes().prompts().contains(QStringLiteral("Import fehlerfrei durchgeführt")));
+    EXPECT_EQ(errorRows(),
+              QStringList{QStringLiteral(
+                  "Die Datei beginnt mit der Kennung von UTF-8 (Byte Order Mark), doch in Zeile 5, "
+                  "Spalte 41 steht ein Byte, das kein UTF-8-Zeichen ist. Es wurde nichts importiert!")});
+    for (const char* table : {"Import", "Liegenschaft", "Untersuchung", "USchacht", "Inspektion_Schacht"})
+        EXPECT_EQ(count(QString::fromLatin1(table)), 0) << table;
+    frmErrorLog* list = ErrorFormManager::instance().ErrForm();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->isVisible());
+}
+
 // ---- A check that fails after the import -------------------------------------------------------------
 
 using testenv::BeforeTheCheck;

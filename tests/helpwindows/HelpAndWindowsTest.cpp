@@ -6,7 +6,7 @@
 //  - the lists show their whole texts, the selection window its whole navigation bar, Enter
 //    presses OK in the classification parameters, the splash window stays in front, the
 //    captions are the windows' own;
-//  - with FQ_SCREENS and a real X server, pictures of the windows for a look by eye.
+//  - with FQ_SHOTS_DIR and a real X server, pictures of the windows for a look by eye.
 #include "HelpPages.h"
 #include "ModalDialogs.h"
 #include "ProjectFixtures.h"
@@ -945,13 +945,13 @@ TEST_F(Program, TheCaptionsAreTheWindowsOwn)
 
 // ---- Pictures under a real X server ---------------------------------------------------------------
 
-// With FQ_SCREENS naming a folder (and a real X server as the display): the windows of this file
+// With FQ_SHOTS_DIR naming a folder (and a real X server as the display): the windows of this file
 // as PNG files in that folder, the main window maximized behind them.
 TEST_F(Program, ScreenPictures)
 {
-    const QString folder = qEnvironmentVariable("FQ_SCREENS");
+    const QString folder = qEnvironmentVariable("FQ_SHOTS_DIR");
     if (folder.isEmpty() || QGuiApplication::platformName() == QLatin1String("offscreen"))
-        GTEST_SKIP() << "FQ_SCREENS and a display are needed";
+        GTEST_SKIP() << "FQ_SHOTS_DIR and a display are needed";
     QDir().mkpath(folder);
     Main* w = start(kLongListTexts);
     ASSERT_NE(w, nullptr);

@@ -3,9 +3,12 @@
 // the link to the program, the desktop entry, its icon and the type of the project files, and
 // nothing outside the prefix. The installed programs and libraries find their libraries in their
 // own folder, never in the build folder, and the installed program, started as the desktop entry
-// says (a double click on a project in a file manager), opens that project. The desktop entry
-// passes desktop-file-validate where that program is installed; the type of the project files is a
-// well-formed shared-mime-info package that the desktop entry names.
+// says (a double click on a project in a file manager), opens that project. Installed into a prefix
+// that is not on the PATH, a file manager (gio open) opens a project with the installed program,
+// which the desktop entry names by its whole path, and the program's windows carry the window class
+// the entry names. The desktop entry passes desktop-file-validate where that program is installed;
+// the type of the project files is a well-formed shared-mime-info package that the desktop entry
+// names.
 #include "TestEnv.h"
 
 #include "core/app/AppInfo.h"
@@ -22,11 +25,22 @@
 #include <QProcessEnvironment>
 #include <QScopeGuard>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <ostream>
+
+#include <csignal>
+#include <utility>
+
+// Texts in the failure messages of the tests.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
@@ -64,9 +78,9 @@ Ran runProgram(const QString& program, const QStringList& arguments,
     return ran;
 }
 
-// `cmake --install` of this build below the prefix in stage (DESTDIR). The list of the files it
-// wrote, which CMake keeps in the build folder, is put back as it was.
-Ran installInto(const QString& stage)
+// `cmake --install` of this build below prefix, in stage (DESTDIR) when that is given. The list
+// of the files it wrote, which CMake keeps in the build folder, is put back as it was.
+Ran installInto(const QString& stage, const QString& prefix = kPrefix)
 {
     const QString manifest = QStringLiteral(FQ_BUILD_DIR "/install_manifest.txt");
     const bool hadManifest = QFileInfo::exists(manifest);
@@ -81,11 +95,20 @@ Ran installInto(const QString& stage)
             f.write(manifestBefore);
     });
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DESTDIR"), stage);
+    environment.remove(QStringLiteral("DESTDIR"));
+    if (!stage.isEmpty())
+        environment.insert(QStringLiteral("DESTDIR"), stage);
     return runProgram(
         QStringLiteral(FQ_CMAKE_COMMAND),
-        {QStringLiteral("--install"), QStringLiteral(FQ_BUILD_DIR), QStringLiteral("--prefix"), kPrefix},
+        {QStringLiteral("--install"), QStringLiteral(FQ_BUILD_DIR), QStringLiteral("--prefix"), prefix},
         environment);
+}
+
+// A prefix of its own for an installation into the prefix itself: a folder with a blank in its
+// name, as "Programme" folders have, which the desktop entry must quote.
+QString freshPrefix()
+{
+    return testenv::makeTempSubdir(QStringLiteral("Programme FQ"));
 }
 
 // The value of a project variable, read as another program would while the program has the file
@@ -181,19 +204,134 @@ bool isElf(const QString& file)
                                                                   "ELF");
 }
 
-// The arguments of the desktop entry's Exec line for a double click on file (the field code %f).
+// The value of a key of the desktop entry; a null string when it has none.
+QString entryValue(const QString& desktopEntry, const QString& key)
+{
+    QString value;
+    for (const QString& line : QString::fromUtf8(contentsOf(desktopEntry)).split(QLatin1Char('\n'))) {
+        if (line.startsWith(key + QLatin1Char('=')))
+            value = line.mid(key.size() + 1);
+    }
+    return value;
+}
+
+// The arguments of the desktop entry's Exec line for a double click on file (the field code %f):
+// the text value unescaped, then split into arguments as the desktop entry's rules quote them.
 QStringList execLineFor(const QString& desktopEntry, const QString& file)
 {
-    QStringList arguments;
-    for (const QString& line : QString::fromUtf8(contentsOf(desktopEntry)).split(QLatin1Char('\n'))) {
-        if (line.startsWith(QLatin1String("Exec=")))
-            arguments = line.mid(5).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QString exec = entryValue(desktopEntry, QStringLiteral("Exec"));
+    QString value;
+    for (qsizetype i = 0; i < exec.size(); ++i) {
+        if (exec[i] == QLatin1Char('\\') && i + 1 < exec.size() && exec[i + 1] == QLatin1Char('\\'))
+            ++i;
+        value += exec[i];
     }
-    for (QString& argument : arguments) {
-        if (argument == QLatin1String("%f"))
-            argument = file;
+    QStringList arguments;
+    QString argument;
+    bool inArgument = false;
+    bool quoted = false;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value[i];
+        if (quoted) {
+            if (c == QLatin1Char('"'))
+                quoted = false;
+            else if (c == QLatin1Char('\\') && i + 1 < value.size())
+                argument += value[++i];
+            else
+                argument += c;
+        } else if (c == QLatin1Char('"')) {
+            quoted = inArgument = true;
+        } else if (c == QLatin1Char(' ')) {
+            if (inArgument)
+                arguments += argument;
+            argument.clear();
+            inArgument = false;
+        } else {
+            argument += c;
+            inArgument = true;
+        }
+    }
+    if (inArgument)
+        arguments += argument;
+    for (QString& a : arguments) {
+        if (a == QLatin1String("%f"))
+            a = file;
+        a.replace(QLatin1String("%%"), QLatin1String("%"));
     }
     return arguments;
+}
+
+// The processes whose program is the file program (their ids).
+QList<qint64> processesOf(const QString& program)
+{
+    const QString wanted = QFileInfo(program).canonicalFilePath();
+    QList<qint64> found;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number)
+            continue;
+        const QString status = QString::fromLatin1(contentsOf(QStringLiteral("/proc/%1/stat").arg(pid)));
+        if (status.contains(QLatin1String(") Z ")))
+            continue; // ended, not yet reaped
+        if (QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget() == wanted)
+            found += pid;
+    }
+    return found;
+}
+
+// Ends a process this test made start (by its id): asked first, then killed.
+void endProcess(qint64 pid)
+{
+    ::kill(pid_t(pid), SIGTERM);
+    QElapsedTimer waited;
+    waited.start();
+    const auto gone = [pid] {
+        const QByteArray status = contentsOf(QStringLiteral("/proc/%1/stat").arg(pid));
+        return status.isEmpty() || status.contains(") Z ");
+    };
+    while (!gone() && waited.elapsed() < 10000)
+        QThread::msleep(50);
+    if (!gone())
+        ::kill(pid_t(pid), SIGKILL);
+}
+
+// The environment of a program a file manager starts, headless, in a home of its own: the desktop's
+// files of the installation below share, nothing of the user's own (the home's folders are empty),
+// the PATH of the system without the installation's folders; message boxes are written to a log.
+QProcessEnvironment desktopSession(const QString& home, const QString& share)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+    const QString systemData =
+        environment.value(QStringLiteral("XDG_DATA_DIRS"), QStringLiteral("/usr/local/share:/usr/share"));
+    environment.insert(QStringLiteral("XDG_DATA_DIRS"), share + QLatin1Char(':') + systemData);
+    environment.insert(QStringLiteral("FQ_REGISTRY_DIR"), home + QStringLiteral("/machine"));
+    environment.insert(QStringLiteral("FQ_MSGBOX_LOG"), home + QStringLiteral("/boxes.log"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.remove(QStringLiteral("LD_LIBRARY_PATH"));
+    return environment;
+}
+
+// A copy of the installed sample in a folder of the user's, marked as last upgraded by an earlier
+// version: the open of a project upgrades it, and so writes the program's version into it.
+QString sampleToOpen(const QString& programDir)
+{
+    const QString projects = testenv::makeTempSubdir(QStringLiteral("Eigene Projekte"));
+    const QString project = projects + QStringLiteral("/Beispiel.fq7");
+    QFile::remove(project);
+    EXPECT_TRUE(QFile::copy(programDir + QStringLiteral("/Beispiel/Beispiel.fq7"), project));
+    EXPECT_TRUE(QFile::setPermissions(project, QFile::ReadOwner | QFile::WriteOwner));
+    setProjectVariable(project, QStringLiteral("DatenbankVersion"), QStringLiteral("7.0.0"));
+    return project;
+}
+
+QString programVersion()
+{
+    return QStringLiteral("%1.%2.%3").arg(app::Major()).arg(app::Minor()).arg(app::Revision());
 }
 
 } // namespace
@@ -260,36 +398,22 @@ TEST(Installation, StagedBelowThePrefixTheProgramRunsFromThereAndOpensTheProject
     }
     EXPECT_GT(elfFiles, 10);
 
-    // A copy of the installed sample, marked as last upgraded by an earlier version: the open of a
-    // project upgrades it, and so writes the program's version into it.
-    const QString projects = testenv::makeTempSubdir(QStringLiteral("Eigene Projekte"));
-    const QString project = projects + QStringLiteral("/Beispiel.fq7");
-    ASSERT_TRUE(QFile::copy(programDir + QStringLiteral("/Beispiel/Beispiel.fq7"), project));
-    ASSERT_TRUE(QFile::setPermissions(project, QFile::ReadOwner | QFile::WriteOwner));
-    setProjectVariable(project, QStringLiteral("DatenbankVersion"), QStringLiteral("7.0.0"));
-    const QString version =
-        QStringLiteral("%1.%2.%3").arg(app::Major()).arg(app::Minor()).arg(app::Revision());
+    const QString project = sampleToOpen(programDir);
+    const QString version = programVersion();
     ASSERT_NE(version, QStringLiteral("7.0.0"));
 
-    // Started as a file manager starts it: the desktop entry's command, found on the PATH, with the
-    // project's path, headless, in a home of its own; message boxes are written to a log.
+    // Started as a file manager starts it: the desktop entry's command with the project's path,
+    // headless, in a home of its own, without the installation's folders on the PATH. The command
+    // names the program by its whole path below the prefix, where the staged program will stand.
     const QStringList command = execLineFor(share + QLatin1Char('/') + kDesktopEntry, project);
     ASSERT_EQ(command.size(), 2) << command.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(command.at(0), kPrefix + QLatin1Char('/') + kBinDir + QStringLiteral("/fq"));
     EXPECT_EQ(command.at(1), project);
-    const QString program = QStandardPaths::findExecutable(command.at(0), {bin});
-    ASSERT_EQ(program, bin + QStringLiteral("/fq"));
+    const QString program = stage + command.at(0);
+    ASSERT_TRUE(QFileInfo(program).isExecutable()) << program.toStdString();
     const QString home = testenv::makeTempSubdir(QStringLiteral("home"));
     const QString boxes = home + QStringLiteral("/boxes.log");
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), home);
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
-    environment.insert(QStringLiteral("FQ_REGISTRY_DIR"), home + QStringLiteral("/machine"));
-    environment.insert(QStringLiteral("FQ_MSGBOX_LOG"), boxes);
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("PATH"),
-                       bin + QLatin1Char(':') + environment.value(QStringLiteral("PATH")));
-    environment.remove(QStringLiteral("LD_LIBRARY_PATH"));
+    const QProcessEnvironment environment = desktopSession(home, share);
     QProcess fq;
     fq.setProcessEnvironment(environment);
     fq.setWorkingDirectory(home);
@@ -331,16 +455,129 @@ TEST(Installation, StagedBelowThePrefixTheProgramRunsFromThereAndOpensTheProject
                                              .arg(app::Minor())));
 }
 
+// The desktop entry as an installation writes it, into a prefix whose path the Exec line must quote.
 TEST(Installation, TheDesktopEntryPassesDesktopFileValidate)
 {
     const QString validator = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
     if (validator.isEmpty())
         GTEST_SKIP() << "desktop-file-validate is not installed (Debian package desktop-file-utils)";
-    const Ran ran =
-        runProgram(validator, {QStringLiteral(FQ_DESKTOP_DIR) + QStringLiteral("/de.zeph.FQ.desktop")});
+    const QString prefix = freshPrefix();
+    const Ran installed = installInto(QString(), prefix);
+    ASSERT_TRUE(installed.finished && installed.exitCode == 0) << installed.output.toStdString();
+    const QString entry = prefix + QLatin1Char('/') + kDataDir + QLatin1Char('/') + kDesktopEntry;
+    EXPECT_EQ(entryValue(entry, QStringLiteral("Exec")),
+              QLatin1Char('"') + prefix + QLatin1Char('/') + kBinDir + QStringLiteral("/fq\" %f"));
+    const Ran ran = runProgram(validator, {entry});
     EXPECT_TRUE(ran.finished);
     EXPECT_EQ(ran.exitCode, 0);
     EXPECT_EQ(ran.output, QString());
+}
+
+// A fresh installation into a prefix that is not on the PATH, its desktop caches brought up to date
+// by the installation: the desktop (GIO, with the installation's share folder among its data
+// folders) takes the program for the default application of the project files, and a file manager's
+// open of a project (gio open) starts the installed program on it, which opens the project.
+TEST(Installation, IntoAPrefixOffThePathAFileManagerOpensAProjectWithTheInstalledProgram)
+{
+    const QString gio = QStandardPaths::findExecutable(QStringLiteral("gio"));
+    if (gio.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("update-mime-database")).isEmpty())
+        GTEST_SKIP() << "gio (libglib2.0-bin) and update-mime-database (shared-mime-info) are needed";
+    const QString prefix = freshPrefix();
+    const Ran installed = installInto(QString(), prefix);
+    ASSERT_TRUE(installed.finished && installed.exitCode == 0) << installed.output.toStdString();
+    const QString programDir = prefix + QLatin1Char('/') + kProgramDir;
+    const QString share = prefix + QLatin1Char('/') + kDataDir;
+    const QString home = testenv::makeTempSubdir(QStringLiteral("home"));
+    const QProcessEnvironment session = desktopSession(home, share);
+    ASSERT_FALSE(session.value(QStringLiteral("PATH")).contains(prefix));
+
+    const Ran mime =
+        runProgram(gio, {QStringLiteral("mime"), QStringLiteral("application/x-fq7-project")}, session);
+    ASSERT_TRUE(mime.finished && mime.exitCode == 0) << mime.output.toStdString();
+    EXPECT_TRUE(mime.output.startsWith(QStringLiteral("Default application for ")) &&
+                mime.output.section(QLatin1Char('\n'), 0, 0).endsWith(QStringLiteral(": de.zeph.FQ.desktop")))
+        << mime.output.toStdString();
+
+    const QString project = sampleToOpen(programDir);
+    const QString version = programVersion();
+    // (gio's output goes to a file, which the program it starts inherits: a pipe that the test
+    // closes once gio has ended would end the program at its first line of output)
+    const QString gioLog = home + QStringLiteral("/gio.log");
+    QProcess open;
+    open.setProcessEnvironment(session);
+    open.setStandardOutputFile(gioLog);
+    open.setStandardErrorFile(gioLog, QIODevice::Append);
+    open.start(gio, {QStringLiteral("open"), project});
+    ASSERT_TRUE(open.waitForFinished(60000) && open.exitStatus() == QProcess::NormalExit);
+    ASSERT_EQ(open.exitCode(), 0) << contentsOf(gioLog).toStdString();
+    // gio hands the project to the program and ends; the program is found by its file.
+    const QString program = programDir + QStringLiteral("/fq");
+    QList<qint64> started;
+    const auto end = qScopeGuard([&] {
+        for (qint64 pid : std::as_const(started))
+            endProcess(pid);
+    });
+    QElapsedTimer waited;
+    waited.start();
+    while (projectVariable(project, QStringLiteral("DatenbankVersion")) != version) {
+        started = processesOf(program);
+        ASSERT_LT(waited.elapsed(), 60000)
+            << "the project was not opened, programs running: " << started.size() << "; "
+            << contentsOf(home + QStringLiteral("/boxes.log")).toStdString();
+        QThread::msleep(100);
+    }
+    started = processesOf(program);
+    ASSERT_EQ(started.size(), 1);
+    EXPECT_TRUE(holdsOpen(started.front(), project));
+    EXPECT_EQ(contentsOf(home + QStringLiteral("/boxes.log")), QByteArray());
+}
+
+// The program's windows carry the window class that the desktop entry names (StartupWMClass), by
+// which a desktop puts them under the entry: the installed program started as the entry starts it,
+// on an X server of its own (xvfb-run), its class read off its main window (xwininfo).
+TEST(Installation, TheProgramsWindowsCarryTheWindowClassOfTheDesktopEntry)
+{
+    for (const char* tool : {"xvfb-run", "xwininfo"}) {
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            GTEST_SKIP() << tool << " is not installed (Debian packages xvfb and x11-utils)";
+    }
+    const QString stage = testenv::makeTempSubdir(QStringLiteral("stage"));
+    const Ran installed = installInto(stage);
+    ASSERT_TRUE(installed.finished && installed.exitCode == 0) << installed.output.toStdString();
+    const QString share = stage + kPrefix + QLatin1Char('/') + kDataDir;
+    const QString entry = share + QLatin1Char('/') + kDesktopEntry;
+    const QString windowClass = entryValue(entry, QStringLiteral("StartupWMClass"));
+    ASSERT_FALSE(windowClass.isEmpty());
+    const QStringList command = execLineFor(entry, QString());
+    ASSERT_FALSE(command.isEmpty());
+
+    // The program's top-level windows with their names and classes, once the main window shows
+    // ("FQ 7.3 ..."); the program is ended by its id.
+    const QString script = QStringLiteral("\"$1\" & fq=$!\n"
+                                          "for i in $(seq 1 600); do\n"
+                                          "  if xwininfo -root -children | grep -q '\"FQ 7'; then break; fi\n"
+                                          "  sleep 0.1\n"
+                                          "done\n"
+                                          "xwininfo -root -children\n"
+                                          "kill $fq; wait $fq\n");
+    const QString home = testenv::makeTempSubdir(QStringLiteral("home"));
+    QProcessEnvironment environment = desktopSession(home, share);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.remove(QStringLiteral("DISPLAY"));
+    const Ran ran = runProgram(QStringLiteral("xvfb-run"),
+                               {QStringLiteral("-a"), QStringLiteral("sh"), QStringLiteral("-c"), script,
+                                QStringLiteral("sh"), stage + command.at(0)},
+                               environment);
+    ASSERT_TRUE(ran.finished) << ran.output.toStdString();
+    QString mainWindow;
+    for (const QString& line : ran.output.split(QLatin1Char('\n'))) {
+        if (line.contains(QLatin1String("\"FQ 7")))
+            mainWindow = line;
+    }
+    ASSERT_FALSE(mainWindow.isEmpty()) << ran.output.toStdString();
+    // (xwininfo writes the class as ("<instance>" "<class>"))
+    EXPECT_TRUE(mainWindow.contains(QStringLiteral("\" \"%1\")").arg(windowClass)))
+        << mainWindow.toStdString();
 }
 
 TEST(Installation, TheProjectFilesAreATypeOfTheirOwnThatTheDesktopEntryOpensAndShows)
@@ -360,10 +597,9 @@ TEST(Installation, TheProjectFilesAreATypeOfTheirOwnThatTheDesktopEntryOpensAndS
     EXPECT_FALSE(types.at(0).textOf(QStringLiteral("m:comment")).toString().isEmpty());
 
     // The desktop entry opens that type, and the entry and the type show the installed icon.
-    const QString entry = QString::fromUtf8(contentsOf(dir + QStringLiteral("/de.zeph.FQ.desktop")));
+    const QString entry = QString::fromUtf8(contentsOf(dir + QStringLiteral("/de.zeph.FQ.desktop.in")));
     EXPECT_TRUE(entry.contains(QStringLiteral("\nMimeType=") + type + QStringLiteral(";\n")))
         << type.toStdString();
-    EXPECT_TRUE(entry.contains(QStringLiteral("\nExec=fq %f\n")));
     EXPECT_TRUE(entry.contains(QStringLiteral("\nIcon=de.zeph.FQ\n")));
     EXPECT_EQ(types.at(0).textOf(QStringLiteral("m:icon/@name")).toString(), QStringLiteral("de.zeph.FQ"));
     const xml::Document icon = xml::Document::load(dir + QStringLiteral("/de.zeph.FQ.svg"));

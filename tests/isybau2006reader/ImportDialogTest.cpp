@@ -205,13 +205,13 @@ TEST(StammImportDialog, AFileWithoutMasterDataCollectivesIsSaidSo)
     EXPECT_FALSE(dialog.mbStartImport);
 }
 
-// Pictures of both dialogs with a file read, for a look at their layout: only when FQ_SHOT_DIR
+// Pictures of both dialogs with a file read, for a look at their layout: only when FQ_SHOTS_DIR
 // names a folder.
 TEST(ImportDialogs, Pictures)
 {
-    const QString folder = qEnvironmentVariable("FQ_SHOT_DIR");
+    const QString folder = qEnvironmentVariable("FQ_SHOTS_DIR");
     if (folder.isEmpty())
-        GTEST_SKIP() << "FQ_SHOT_DIR is not set";
+        GTEST_SKIP() << "FQ_SHOTS_DIR is not set";
     projtest::ProjectScope project(
         {QStringLiteral("exchange/project.sql"), QStringLiteral("exchange/project-days.sql")});
     const QString file = written(QStringLiteral("shot"), 1);
@@ -230,16 +230,16 @@ TEST(ImportDialogs, Pictures)
 }
 
 // Pictures under a real X server of the condition-data dialog refusing a file with its findings in
-// the message box, and of the dialog with an unclassified file read: only when FQ_SHOT_DIR names a
+// the message box, and of the dialog with an unclassified file read: only when FQ_SHOTS_DIR names a
 // folder.
-//   FQ_SHOT_DIR=<folder> xvfb-run -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb
+//   FQ_SHOTS_DIR=<folder> xvfb-run -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb
 //       build/tests/test_isybau2006reader
 //       --gtest_filter=ImportDialogs.PicturesOfARefusedAndAnUnclassifiedFile
 TEST(ImportDialogs, PicturesOfARefusedAndAnUnclassifiedFile)
 {
-    const QString folder = qEnvironmentVariable("FQ_SHOT_DIR");
+    const QString folder = qEnvironmentVariable("FQ_SHOTS_DIR");
     if (folder.isEmpty())
-        GTEST_SKIP() << "FQ_SHOT_DIR is not set";
+        GTEST_SKIP() << "FQ_SHOTS_DIR is not set";
     projtest::ProjectScope project({QStringLiteral("exchange/project.sql")});
     const auto settle = [] {
         for (int i = 0; i < 20; ++i) {

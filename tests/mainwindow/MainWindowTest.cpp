@@ -1077,13 +1077,13 @@ TEST_F(MainWindow, EachCheckOfTheTableViewOpensAnErrorListOfItsOwn)
 
 // Pictures of the main window on the sample project for a look at them under a real X server (not
 // run by ctest):
-//   FQ_SHOT_DIR=<folder> xvfb-run -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb
+//   FQ_SHOTS_DIR=<folder> xvfb-run -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb
 //       build/tests/test_mainwindow --gtest_also_run_disabled_tests --gtest_filter=*Pictures*
 TEST_F(MainWindow, DISABLED_PicturesOfTheSampleProject)
 {
-    const QString dir = qEnvironmentVariable("FQ_SHOT_DIR");
+    const QString dir = qEnvironmentVariable("FQ_SHOTS_DIR");
     if (dir.isEmpty())
-        GTEST_SKIP() << "FQ_SHOT_DIR names no folder";
+        GTEST_SKIP() << "FQ_SHOTS_DIR names no folder";
     const QString file = copyTo(sampleFile(), QStringLiteral("Beispiel.fq7"));
     Main* w = start();
     w->resize(1100, 700);

@@ -3,7 +3,7 @@
 // screen of 1600 x 1000 pixels:
 //  - the keys that leave a field (Tab, Backtab, Enter, Esc) leave every field with a key filter;
 //  - a date typed or pasted whole is taken whole, an impossible date is refused aloud;
-//  - pictures of the windows for a look by eye with FQ_SCREENS and a real X server.
+//  - pictures of the windows for a look by eye with FQ_SHOTS_DIR and a real X server.
 #include "ModalDialogs.h"
 #include "ProjectFixtures.h"
 #include "SplashCloser.h"
@@ -874,10 +874,10 @@ TEST_F(AtTheWindows, ABoxOpensCentredOnTheWindowWhoseButtonAskedForIt)
 
 namespace {
 
-// The folder FQ_SCREENS names (made when missing); empty without it or without a real display.
+// The folder FQ_SHOTS_DIR names (made when missing); empty without it or without a real display.
 QString picturesFolder()
 {
-    const QString folder = qEnvironmentVariable("FQ_SCREENS");
+    const QString folder = qEnvironmentVariable("FQ_SHOTS_DIR");
     if (folder.isEmpty() || QGuiApplication::platformName() == QLatin1String("offscreen"))
         return QString();
     QDir().mkpath(folder);
@@ -901,13 +901,13 @@ QString frameText(const QWidget* w)
 
 } // namespace
 
-// With FQ_SCREENS naming a folder (and a real X server with a window manager as the display): the
+// With FQ_SHOTS_DIR naming a folder (and a real X server with a window manager as the display): the
 // windows of this file as PNG files in that folder, and their frames on the standard output.
 TEST_F(AtTheWindows, ScreenPictures)
 {
     const QString folder = picturesFolder();
     if (folder.isEmpty())
-        GTEST_SKIP() << "FQ_SCREENS and a display are needed";
+        GTEST_SKIP() << "FQ_SHOTS_DIR and a display are needed";
     Main* w = start();
     ASSERT_NE(w, nullptr);
     QTest::qWait(800);
@@ -957,13 +957,13 @@ TEST_F(AtTheWindows, ScreenPictures)
     shoot(QStringLiteral("after-box"));
 }
 
-// With FQ_SCREENS and a real X server: the windows mended here, reached from the main window as a
+// With FQ_SHOTS_DIR and a real X server: the windows mended here, reached from the main window as a
 // user reaches them, as PNG files in that folder.
 TEST_F(AtTheWindows, ScreenPicturesOfTheWindowsAsTheUserTypes)
 {
     const QString folder = picturesFolder();
     if (folder.isEmpty())
-        GTEST_SKIP() << "FQ_SCREENS and a display are needed";
+        GTEST_SKIP() << "FQ_SHOTS_DIR and a display are needed";
     Main* w = start(QStringLiteral("INSERT INTO FehlerLog (Nummer, Fehlerbeschreibung, Datum) "
                                    "VALUES (201, 'Datum fehlt', '2024-01-01 10:00:00')"));
     ASSERT_NE(w, nullptr);

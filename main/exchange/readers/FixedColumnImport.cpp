@@ -197,9 +197,31 @@ int FixedColumnImport::RefuseFileOfAnotherKind(const QString& fileKind)
     // (the row carries the position of the line read, the first one)
     m_in->rewind();
     m_in->text(2);
-    const QString reason = QStringLiteral("Die Datei ist keine ISYBAU-") + fileKind +
-                           QStringLiteral(": ihre erste Zeile beginnt nicht mit der Kennung '") +
-                           m_keys.first() + QStringLiteral("' des Kopfsatzes. Es wurde nichts importiert!");
+    return RefuseFile(QStringLiteral("Die Datei ist keine ISYBAU-") + fileKind +
+                      QStringLiteral(": ihre erste Zeile beginnt nicht mit der Kennung '") + m_keys.first() +
+                      QStringLiteral("' des Kopfsatzes. Es wurde nichts importiert!"));
+}
+
+std::optional<int> FixedColumnImport::RefuseInvalidUtf8()
+{
+    const std::optional<fixedcolumn::FixedColumnReader::Place> place = m_in->firstInvalidUtf8();
+    if (!place)
+        return std::nullopt;
+    // (the row carries the position of the byte, its line as the reader counts the lines)
+    m_in->rewind();
+    while (!m_in->isEof() && m_in->lineNumber() < place->line)
+        m_in->nextLine();
+    m_in->skip(place->column);
+    return RefuseFile(
+        QStringLiteral("Die Datei beginnt mit der Kennung von UTF-8 (Byte Order Mark), doch in "
+                       "Zeile %1, Spalte %2 steht ein Byte, das kein UTF-8-Zeichen ist. Es wurde "
+                       "nichts importiert!")
+            .arg(AktZeile())
+            .arg(place->column));
+}
+
+int FixedColumnImport::RefuseFile(const QString& reason)
+{
     Count();
     ErrorLogger::instance().LogImportError(this, nullptr, reason, QString());
     Failed(reason);
@@ -229,6 +251,8 @@ int FixedColumnImport::CheckedRun(const QString& path, bool oem, const QString& 
     // A file of another kind is refused before anything is written.
     if (!FirstLineIsHeader())
         return RefuseFileOfAnotherKind(fileKind);
+    if (const std::optional<int> refused = RefuseInvalidUtf8())
+        return *refused;
     BeginRun();
     try {
         const RunIds ids = read();

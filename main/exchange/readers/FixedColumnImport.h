@@ -170,6 +170,9 @@ protected:
     // begin with the first record key (the header of the kind: "H ", "S ") is refused before the
     // run's transaction: one row of the error log with the reason ("Die Datei ist keine
     // ISYBAU-<fileKind>: ..."), the run failed with that reason, nothing written; the result is 1.
+    // So is a file that begins with the byte-order mark of UTF-8 and holds a byte that is no UTF-8
+    // (RefuseInvalidUtf8). A file that begins with that mark is read as UTF-8, its columns counting
+    // characters; any other in its code page (oem), a byte a column.
     int CheckedRun(const QString& path, bool oem, const QString& caption, const QString& fileKind,
                    const std::function<RunIds()>& read,
                    const std::function<int32_t(Checker&, const RunIds&)>& check, AfterCheck afterCheck,
@@ -325,6 +328,15 @@ protected:
     bool FirstLineIsHeader();
     // The refusal of a file of another kind (see CheckedRun).
     int RefuseFileOfAnotherKind(const QString& fileKind);
+    // A file that begins with the byte-order mark of UTF-8 but holds a byte that begins no UTF-8
+    // character is refused as a file of another kind is (see CheckedRun), its row at the place of
+    // the byte: read as UTF-8 its text would not be what the file says, and read in a code page
+    // every column behind a character of more than one byte would be off. The result of the
+    // refusal; none for a file without such a byte.
+    std::optional<int> RefuseInvalidUtf8();
+    // The refusal of a file with its reason: one row of the error log at the reader's position,
+    // the run failed with the reason, nothing written; the problem count.
+    int RefuseFile(const QString& reason);
 
 private:
     // A value of the file for a column of the current row of a property or survey entered by

@@ -74,6 +74,10 @@ int IsybauKReader::Read(const QString& strDateiName, const QString& strLiegensch
             FQStatusBar::instance().Bereit();
             return 1;
         }
+        if (RefuseInvalidUtf8()) {
+            FQStatusBar::instance().Bereit();
+            return 1;
+        }
         BeginRun();
         const int32_t untersuchungId = FindUntersuchung(strLiegenschaft, strUntersuchung);
         if (untersuchungId == 0) {
