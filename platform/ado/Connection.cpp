@@ -18,6 +18,7 @@
 #endif
 
 #include <algorithm>
+#include <utility>
 
 namespace ado {
 
@@ -48,6 +49,13 @@ QString readOnlyText(const QString& file)
             .arg(folder, file);
     return QStringLiteral("Die Datei '%1' ist schreibgeschützt: Änderungen können nicht gespeichert werden.")
         .arg(file);
+}
+
+// The page cache of a connection in KiB, set at its open (tests make it smaller).
+int& pageCacheKibAtOpen()
+{
+    static int kib = 65536;
+    return kib;
 }
 
 // Whether an engine code says that another connection holds the file locked.
@@ -304,10 +312,10 @@ void ConnectionImpl::open(const QString& file, Connection::OpenMode mode)
     // rows would write every freed page to the file a second time at its commit, and the file is the
     // same, as safe against a crash as before (the journal holds what it held), and its free pages go
     // at the next compaction.
-    if (sqlite3_exec(db,
-                     "PRAGMA foreign_keys = ON; PRAGMA cache_size = -65536; PRAGMA secure_delete = OFF; "
-                     "SELECT count(*) FROM sqlite_master;",
-                     nullptr, nullptr, &msg) != SQLITE_OK) {
+    const QByteArray settings = "PRAGMA foreign_keys = ON; PRAGMA cache_size = " +
+                                QByteArray::number(-int64_t(pageCacheKibAtOpen())) +
+                                "; PRAGMA secure_delete = OFF; SELECT count(*) FROM sqlite_master;";
+    if (sqlite3_exec(db, settings.constData(), nullptr, nullptr, &msg) != SQLITE_OK) {
         const QString text = QString::fromUtf8(msg ? msg : "");
         const int code = sqlite3_extended_errcode(db);
         sqlite3_free(msg);
@@ -1196,6 +1204,13 @@ void setCacheLimits(Connection& connection, const CacheLimits& limits)
     detail::ConnectionImpl& c = detail::implOf(connection);
     c.statementCache().setLimits(limits.statements, limits.statementBytes);
     c.translationCache().setLimits(limits.translations, limits.translationBytes);
+}
+
+SmallPageCacheAtOpen::SmallPageCacheAtOpen(int kib) : m_before(std::exchange(pageCacheKibAtOpen(), kib)) {}
+
+SmallPageCacheAtOpen::~SmallPageCacheAtOpen()
+{
+    pageCacheKibAtOpen() = m_before;
 }
 
 } // namespace testhooks
