@@ -1080,11 +1080,21 @@ void Connection::compactInto(const QString& target)
         raise(err::InvalidArgument, kSource,
               QStringLiteral("Die Zieldatei '%1' existiert bereits.").arg(target));
     c.clearErrors();
-    {
+    // A copy that the engine could not finish (the disk full, a write failed) is removed, and with it
+    // the journal the engine keeps of it: a copy larger than the page cache has pages written out
+    // before its end, under a journal that a failure leaves in place.
+    const auto removeCopy = [&target] {
+        QFile::remove(target);
+        QFile::remove(target + QStringLiteral("-journal"));
+    };
+    try {
         auto lease = c.prepare(QStringLiteral("VACUUM INTO ?1"));
         const QByteArray name = QFile::encodeName(target);
         sqlite3_bind_text(lease.get(), 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
         c.stepDone(lease.get());
+    } catch (...) {
+        removeCopy();
+        throw;
     }
     sqlite3* copy = nullptr;
     QString problem;
@@ -1107,7 +1117,7 @@ void Connection::compactInto(const QString& target)
     }
     sqlite3_close_v2(copy);
     if (!problem.isEmpty()) {
-        QFile::remove(target);
+        removeCopy();
         raise(err::Fail, kEngine,
               QStringLiteral("Die Prüfung der komprimierten Datenbank '%1' ist "
                              "fehlgeschlagen: %2")

@@ -539,8 +539,10 @@ bool CompactProjectDb(const QString& strPath, const QString& strSourceConnection
         } catch (const com::ComError& e) {
             error = e.description();
         }
-        if (!ok && inPlace)
+        if (!ok && inPlace) {
             QFile::remove(target);
+            removeJournals(target);
+        }
     }
     status.Bereit();
     if (skipped) {
