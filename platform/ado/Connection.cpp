@@ -18,6 +18,7 @@
 #endif
 
 #include <algorithm>
+#include <utility>
 
 namespace ado {
 
@@ -48,6 +49,13 @@ QString readOnlyText(const QString& file)
             .arg(folder, file);
     return QStringLiteral("Die Datei '%1' ist schreibgeschützt: Änderungen können nicht gespeichert werden.")
         .arg(file);
+}
+
+// The page cache of a connection in KiB, set at its open (tests make it smaller).
+int& pageCacheKibAtOpen()
+{
+    static int kib = 65536;
+    return kib;
 }
 
 // Whether an engine code says that another connection holds the file locked.
@@ -304,10 +312,10 @@ void ConnectionImpl::open(const QString& file, Connection::OpenMode mode)
     // rows would write every freed page to the file a second time at its commit, and the file is the
     // same, as safe against a crash as before (the journal holds what it held), and its free pages go
     // at the next compaction.
-    if (sqlite3_exec(db,
-                     "PRAGMA foreign_keys = ON; PRAGMA cache_size = -65536; PRAGMA secure_delete = OFF; "
-                     "SELECT count(*) FROM sqlite_master;",
-                     nullptr, nullptr, &msg) != SQLITE_OK) {
+    const QByteArray settings = "PRAGMA foreign_keys = ON; PRAGMA cache_size = " +
+                                QByteArray::number(-int64_t(pageCacheKibAtOpen())) +
+                                "; PRAGMA secure_delete = OFF; SELECT count(*) FROM sqlite_master;";
+    if (sqlite3_exec(db, settings.constData(), nullptr, nullptr, &msg) != SQLITE_OK) {
         const QString text = QString::fromUtf8(msg ? msg : "");
         const int code = sqlite3_extended_errcode(db);
         sqlite3_free(msg);
@@ -1072,11 +1080,21 @@ void Connection::compactInto(const QString& target)
         raise(err::InvalidArgument, kSource,
               QStringLiteral("Die Zieldatei '%1' existiert bereits.").arg(target));
     c.clearErrors();
-    {
+    // A copy that the engine could not finish (the disk full, a write failed) is removed, and with it
+    // the journal the engine keeps of it: a copy larger than the page cache has pages written out
+    // before its end, under a journal that a failure leaves in place.
+    const auto removeCopy = [&target] {
+        QFile::remove(target);
+        QFile::remove(target + QStringLiteral("-journal"));
+    };
+    try {
         auto lease = c.prepare(QStringLiteral("VACUUM INTO ?1"));
         const QByteArray name = QFile::encodeName(target);
         sqlite3_bind_text(lease.get(), 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
         c.stepDone(lease.get());
+    } catch (...) {
+        removeCopy();
+        throw;
     }
     sqlite3* copy = nullptr;
     QString problem;
@@ -1099,7 +1117,7 @@ void Connection::compactInto(const QString& target)
     }
     sqlite3_close_v2(copy);
     if (!problem.isEmpty()) {
-        QFile::remove(target);
+        removeCopy();
         raise(err::Fail, kEngine,
               QStringLiteral("Die Prüfung der komprimierten Datenbank '%1' ist "
                              "fehlgeschlagen: %2")
@@ -1196,6 +1214,13 @@ void setCacheLimits(Connection& connection, const CacheLimits& limits)
     detail::ConnectionImpl& c = detail::implOf(connection);
     c.statementCache().setLimits(limits.statements, limits.statementBytes);
     c.translationCache().setLimits(limits.translations, limits.translationBytes);
+}
+
+SmallPageCacheAtOpen::SmallPageCacheAtOpen(int kib) : m_before(std::exchange(pageCacheKibAtOpen(), kib)) {}
+
+SmallPageCacheAtOpen::~SmallPageCacheAtOpen()
+{
+    pageCacheKibAtOpen() = m_before;
 }
 
 } // namespace testhooks

@@ -131,7 +131,8 @@ public:
     ContentMark contentMark() const;
 
     // Writes a compacted copy of the database into target (which must not exist) and checks the
-    // integrity of the copy; throws and removes the copy when the check fails.
+    // integrity of the copy; throws when the copy cannot be finished or the check fails, and then
+    // leaves neither the copy nor a journal of it.
     void compactInto(const QString& target);
 
     // Takes the file's exclusive lock and holds it until the connection closes: no other connection,

@@ -704,6 +704,43 @@ TEST(Connection, AnEditOfATransactionTheDiskEndedIsNeverSavedOnItsOwn)
     EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Untersuchung"), QStringLiteral("Name = 'danach'")), 1);
 }
 
+// A compaction that the disk refuses leaves neither its copy nor a journal of it beside the file,
+// also when the copy outgrows the page cache (the engine then writes pages of the copy out before
+// its end, under a journal): the disk full at the start of the copy, halfway and near its end.
+TEST(Connection, ACompactionTheDiskRefusesLeavesNeitherItsCopyNorAJournal)
+{
+    testenv::LimitedDisk disk;
+    const ado::testhooks::SmallPageCacheAtOpen smallCache(64);
+    const QString path = adotest::makeDatabase(QStringLiteral("voll-kompakt"));
+    auto conn = Connection::create();
+    conn->open(path);
+    addManySections(conn);
+    const QDir dir(testenv::makeTempSubdir(QStringLiteral("kompakt-ziel")));
+    disk.mark();
+    conn->compactInto(dir.filePath(QStringLiteral("gemessen.fq7")));
+    const qint64 needed = disk.peakGrowth();
+    ASSERT_GT(needed, 64 * 1024) << "the copy fits into the page cache";
+    QFile::remove(dir.filePath(QStringLiteral("gemessen.fq7")));
+    int round = 0;
+    for (const double share : {0.1, 0.5, 0.9}) {
+        SCOPED_TRACE(share);
+        // (a name of its own each time: the disk counts a file by its name)
+        const QString target = dir.filePath(QStringLiteral("kompakt-%1.fq7").arg(++round));
+        disk.mark();
+        disk.setRoom(qint64(needed * share));
+        try {
+            conn->compactInto(target);
+            ADD_FAILURE() << "the disk took the copy";
+        } catch (const com::ComError& e) {
+            EXPECT_EQ(e.description(), diskFullText(path));
+        }
+        disk.setRoom(-1);
+        EXPECT_GT(disk.refused(), 0);
+        EXPECT_EQ(dir.entryList(QDir::Files | QDir::Hidden), QStringList());
+    }
+    EXPECT_EQ(adotest::countRows(conn, QStringLiteral("UHaltung"), QStringLiteral("ID >= 1000")), 2000);
+}
+
 TEST(Connection, AWriteProtectedFileIsReadOnlyAndRefusesWrites)
 {
     if (testenv::rerunUnprivileged())

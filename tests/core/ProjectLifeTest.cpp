@@ -22,6 +22,7 @@
 #include "core/data/TabellenID.h"
 
 #include "ado/Connection.h"
+#include "ado/ConnectionTestHooks.h"
 #include "ado/Recordset.h"
 #include "com/ComError.h"
 #include "forms/FileDialogs.h"
@@ -1010,6 +1011,48 @@ TEST(Compact, OnAFullDiskItLeavesTheFileAndNothingBesideIt)
                                                                          "Datenträger ist kein Platz mehr frei.")))
             << shown.at(0).toStdString();
         EXPECT_TRUE(shown.at(0).endsWith(QStringLiteral("Die Datei ist unverändert."))) << shown.at(0).toStdString();
+    }
+}
+
+// The close of a project larger than the page cache of the compaction's connection (made small
+// here, so that a project of a megabyte stands for one of a hundred), whose compaction the disk
+// refuses at the start of the copy, halfway or near its end: the engine has written pages of the
+// copy out under a journal, and neither the copy nor that journal stays beside the project.
+TEST(Compact, ARefusedCompactionAtTheCloseOfAProjectLargerThanThePageCacheLeavesNoJournal)
+{
+    ProgramScope program;
+    settings().setCompact(true);
+    const ado::testhooks::SmallPageCacheAtOpen smallCache(64);
+    testenv::LimitedDisk disk;
+    qint64 needed = 0;
+    {
+        const QString project = copyTo(sampleFile(), QStringLiteral("Messen.fq7"));
+        runSql(project, kBallast);
+        ASSERT_TRUE(open(project));
+        disk.mark();
+        ASSERT_TRUE(CloseProjectDb(true, false));
+        needed = disk.peakGrowth();
+        ASSERT_GT(QFileInfo(project).size(), 4 * 64 * 1024) << "the project fits into the page cache";
+    }
+    for (const double share : {0.1, 0.5, 0.9}) {
+        SCOPED_TRACE(share);
+        const QString project = copyTo(sampleFile(), QStringLiteral("Gross.fq7"));
+        runSql(project, kBallast);
+        const Dump before = dump(project);
+        const qint64 size = QFileInfo(project).size();
+        ASSERT_TRUE(open(project));
+        program.boxes().clear();
+        disk.mark();
+        disk.setRoom(qint64(needed * share));
+        EXPECT_TRUE(CloseProjectDb(true, false));
+        disk.setRoom(-1);
+        EXPECT_GT(disk.refused(), 0);
+        EXPECT_FALSE(catalogue().isOpen());
+        EXPECT_EQ(filesBeside(project), QStringList{QStringLiteral("Gross.fq7")});
+        EXPECT_EQ(QFileInfo(project).size(), size);
+        EXPECT_EQ(differences(dump(project), before), QString());
+        ASSERT_EQ(program.boxes().prompts().size(), 1);
+        EXPECT_TRUE(program.boxes().prompts().at(0).contains(QStringLiteral("kein Platz mehr frei")));
     }
 }
 

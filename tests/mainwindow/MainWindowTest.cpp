@@ -4,6 +4,7 @@
 // tree that fails.
 #include "AllOrNothing.h"
 #include "DbLocker.h"
+#include "LimitedDisk.h"
 #include "ModalDialogs.h"
 #include "ProjectFixtures.h"
 #include "TestEnv.h"
@@ -23,8 +24,12 @@
 #include "core/app/AppInfo.h"
 #include "core/app/GlobalVars.h"
 #include "core/app/MainProgram.h"
+#include "core/automation/FqApp.h"
+#include "core/automation/ServerMessages.h"
 #include "core/data/ProjectCatalogue.h"
+#include "core/data/TabellenID.h"
 #include "core/project/modDBUtil.h"
+#include "core/settings/Einstellungen.h"
 #include "core/util/modUtil.h"
 #include "core/windows/frmProgress.h"
 #include "core/windows/MRUManager.h"
@@ -37,9 +42,11 @@
 
 #include "ado/Connection.h"
 #include "ado/Recordset.h"
+#include "com/ComError.h"
 #include "com/Dispatch.h"
 #include "forms/FileDialogs.h"
 #include "forms/KeyLocks.h"
+#include "forms/MsgBox.h"
 #include "forms/Progress.h"
 
 #include <QApplication>
@@ -418,6 +425,121 @@ TEST_F(MainWindow, NeitherTheWindowNorTheProjectCloseUnderALongOperation)
     EXPECT_TRUE(w->menuBar()->isEnabled());
     w->cmdSchliessen();
     EXPECT_FALSE(catalogue().isOpen());
+}
+
+// A project closed on a disk with a few KB left, from the main window as a user closes it and by
+// an automation client: with too little room for the ID counters that the close writes, the close
+// is refused and the project stays open; with a little more, the project is closed and only its
+// compaction is refused. Either way the first words of the message say whether the project is
+// still open, the main window shows it (caption, close command, explorer tree), and the client
+// gets an error that says so or the close's True. A project that stayed open is closed by the same
+// command once the disk has room again.
+TEST_F(MainWindow, ACloseOnANearlyFullDiskSaysWhetherTheProjectIsStillOpen)
+{
+    const QString stillOpen = QStringLiteral("' konnte nicht geschlossen werden und bleibt geöffnet.");
+    const QString closed = QStringLiteral("' wurde geschlossen, aber nicht komprimiert.");
+    const struct {
+        int kib;
+        bool staysOpen;
+    } cases[] = {{4, true}, {8, true}, {16, false}, {32, false}, {64, false}};
+    testenv::LimitedDisk disk;
+    Main* w = start();
+    FqApp app; // the client's object, alive while the client runs
+    GlobalVars::instance().mEinstellungen->setCompact(true);
+    // The project as a user leaves it: a record added since the open, so that its counters are to
+    // be written, and compacted at its close.
+    const auto openAndAddARecord = [&](const QString& name) {
+        QString file = copyTo(templateFile(), name);
+        runSql(file, QString::fromUtf8(kPropertyAndSurvey));
+        forms::ScopedFakeProgress progress;
+        EXPECT_TRUE(modDBUtil::OpenProjectDb(file, false, false, false));
+        QApplication::processEvents();
+        TabellenID::instance().NextId(3);
+        program().boxes().clear();
+        return file;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.kib) + " KB");
+        {
+            SCOPED_TRACE("main window");
+            const QString file = openAndAddARecord(QStringLiteral("Knapp.fq7"));
+            disk.mark();
+            disk.setRoom(c.kib * 1024);
+            w->mnuDateiSchliessen->trigger();
+            QApplication::processEvents();
+            disk.setRoom(-1);
+            EXPECT_GT(disk.refused(), 0);
+            EXPECT_EQ(catalogue().isOpen(), c.staysOpen);
+            ASSERT_EQ(program().boxes().calls().size(), 1);
+            const forms::MsgBoxRecorder::Call shown = program().boxes().calls().at(0);
+            if (c.staysOpen) {
+                // the error window, its description first saying that the project is open
+                EXPECT_TRUE(
+                    shown.prompt.contains(QStringLiteral("Beschreibung: Das Projekt '") + file + stillOpen +
+                                          QStringLiteral("\r\nDie Datei '") + file +
+                                          QStringLiteral("' kann nicht wachsen: Auf dem Datenträger ist "
+                                                         "kein Platz mehr frei.")))
+                    << shown.prompt.toStdString();
+                EXPECT_EQ(w->Caption(), QStringLiteral("FQ 7.3  - ") + file);
+                EXPECT_TRUE(w->mnuDateiSchliessen->isEnabled());
+                ASSERT_EQ(w->treExplorer->topLevelItemCount(), 1);
+                EXPECT_GT(w->treExplorer->topLevelItem(0)->childCount(), 0);
+            } else {
+                // a notice: the close is done, the file is as it was
+                EXPECT_TRUE(
+                    shown.prompt.startsWith(QStringLiteral("Das Projekt '") + file + closed +
+                                            QStringLiteral("\r\nDie Datei '") + file +
+                                            QStringLiteral("' kann nicht wachsen: Auf dem Datenträger ist "
+                                                           "kein Platz mehr frei.")))
+                    << shown.prompt.toStdString();
+                EXPECT_TRUE(shown.prompt.endsWith(QStringLiteral("\r\nDie Datei ist unverändert.")));
+                EXPECT_EQ(shown.buttons & 0x70, forms::vbInformation);
+                EXPECT_FALSE(w->Caption().contains(file));
+                EXPECT_FALSE(w->mnuDateiSchliessen->isEnabled());
+                EXPECT_EQ(w->treExplorer->topLevelItemCount(), 0);
+            }
+            EXPECT_FALSE(shown.prompt.contains(c.staysOpen ? closed : stillOpen));
+            if (c.staysOpen) {
+                program().boxes().clear();
+                w->mnuDateiSchliessen->trigger();
+                QApplication::processEvents();
+                EXPECT_FALSE(catalogue().isOpen());
+                EXPECT_EQ(w->treExplorer->topLevelItemCount(), 0);
+                EXPECT_TRUE(program().boxes().calls().isEmpty());
+            }
+        }
+        {
+            SCOPED_TRACE("automation client");
+            const QString file = openAndAddARecord(QStringLiteral("KnappAutomation.fq7"));
+            std::optional<QString> error;
+            bool result = false;
+            {
+                // the boxes as the program in server mode has them, the recorder's again afterwards
+                struct ServerBoxes {
+                    forms::MsgBoxHandler* before = forms::msgBoxHandler();
+                    ServerBoxes() { servermode::installServerMessageHandler(); }
+                    ~ServerBoxes() { forms::setMsgBoxHandler(before); }
+                } server;
+                disk.mark();
+                disk.setRoom(c.kib * 1024);
+                try {
+                    result = app.CloseDatabase();
+                } catch (const com::ComError& e) {
+                    error = e.description();
+                }
+                disk.setRoom(-1);
+            }
+            EXPECT_EQ(catalogue().isOpen(), c.staysOpen);
+            if (c.staysOpen) {
+                ASSERT_TRUE(error.has_value());
+                EXPECT_TRUE(error->startsWith(QStringLiteral("Das Projekt '") + file + stillOpen))
+                    << error->toStdString();
+            } else {
+                EXPECT_FALSE(error.has_value()) << error.value_or(QString()).toStdString();
+                EXPECT_TRUE(result);
+            }
+        }
+    }
 }
 
 // An import that an automation client runs (the worker, not a command of the window) pumps events:

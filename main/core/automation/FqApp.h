@@ -49,7 +49,10 @@ public:
     Q_INVOKABLE void Hide();
     // OpenProjectDb(strDBDatei, True, True, False).
     Q_INVOKABLE bool OpenDatabase(const QString& strDBDatei);
-    // CloseProjectDb(True, False).
+    // CloseProjectDb(True, False). True when the project is closed, also when only its compaction
+    // was refused (a notice, no error of the call). A close that is refused leaves the project open:
+    // stand-alone the answer is False after the message; in server mode the call fails with the
+    // error, which begins "Das Projekt '<path>' konnte nicht geschlossen werden und bleibt geöffnet.".
     Q_INVOKABLE bool CloseDatabase();
     // A message box "hello" with the program's title: the test of the automation connection.
     Q_INVOKABLE void hello();

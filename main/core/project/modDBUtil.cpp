@@ -287,17 +287,19 @@ bool CloseProjectDb(bool bCompact, bool bKeepTree)
         QString closedFile;
         bool readOnly = false;
         if (cat.isOpen()) {
-            if (!bKeepTree)
-                services::TreeManager().Clear();
             const QString file = cat.connFQ()->dataSource();
             // a write-protected project keeps its counters and its log as they are, and is never
             // compacted
             readOnly = cat.connFQ()->isReadOnly();
+            // What the close writes comes before the explorer tree is cleared: when the file does
+            // not take it (a full disk), the project stays open as the user sees it.
             if (!IsTemplateDatabase(file) && !readOnly) {
                 TabellenID::instance().SaveIds();
                 if (globals.mEinstellungen && globals.mEinstellungen->LoescheBeiEnde())
                     services::ErrorLogger().PurgeErrorLog();
             }
+            if (!bKeepTree)
+                services::TreeManager().Clear();
             cat.discardPendingRows();
             closedFile = file;
             ErrorMessage::SetEntityNames(nullptr);
@@ -319,18 +321,37 @@ bool CloseProjectDb(bool bCompact, bool bKeepTree)
         // open failed early, or the old file of a conversion, is not).
         if (!closedFile.isEmpty() && !readOnly && !globals.strMDB.isEmpty() && bCompact &&
             globals.mEinstellungen && globals.mEinstellungen->Compact())
-            CompactProjectDb(globals.strMDB);
+            CompactClosedProjectDb(globals.strMDB);
         globals.strMDB.clear();
         projectLock().reset();
         return !discarded;
     } catch (...) {
-        const RuntimeError error = RuntimeError::Current();
+        RuntimeError error = RuntimeError::Current();
         status.Bereit();
-        if (!catalogue().isOpen())
+        ProjectCatalogue& cat = catalogue();
+        if (cat.isOpen()) {
+            // The close is refused and the project stays open: the error says so first (also to an
+            // automation client, whose call fails with it), and the main window shows the project
+            // again in its caption, which its close command cleared.
+            const QString file = cat.connFQ()->dataSource();
+            error.Description = NotClosedMessage(file) + QStringLiteral("\r\n") + error.Description;
+            modUtil::SetMainCaption(file);
+            if (cat.connFQ()->isReadOnly()) {
+                if (MainWindowHost* main = frmMain())
+                    main->setCaption(main->Caption() + QStringLiteral(" (schreibgeschützt)"));
+            }
+        } else {
             projectLock().reset();
+        }
         services::ErrorLogger().ShowError(error, false);
         return false;
     }
+}
+
+QString NotClosedMessage(const QString& strDatei)
+{
+    return QStringLiteral("Das Projekt '") + strDatei +
+           QStringLiteral("' konnte nicht geschlossen werden und bleibt geöffnet.");
 }
 
 void OptimizeIdField(const ado::RecordsetPtr& rs)

@@ -46,17 +46,23 @@ namespace modDBUtil {
 bool OpenProjectDb(QString& strDatei, bool bAddToMRU, bool bShowProgress, bool bConvert);
 bool OpenAndConvertProjectDb(QString& strDatei, bool bAddToMRU, bool bShowProgress);
 
-// Closes the windows that show project data, then the open project: clears the explorer tree
-// unless bKeepTree, writes the ID counters back and purges the error log when the settings say so
-// (neither for the template database nor a write-protected file), closes the connection, resets
+// Closes the windows that show project data, then the open project: writes the ID counters back
+// and purges the error log when the settings say so (neither for the template database nor a
+// write-protected file), clears the explorer tree unless bKeepTree, closes the connection, resets
 // the main window, compacts the file when bCompact and the setting Compact are on (never a
-// write-protected file), and lets go of the project's lock. Without an open project it only resets
-// the main window. True unless an error occurred (it is shown). A transaction left open on the
-// project's connection is rolled back first and said so (title "Fehler"), and the close, which goes
-// on, returns False: what that transaction held is lost.
+// write-protected file; CompactClosedProjectDb), and lets go of the project's lock. Without an open
+// project it only resets the main window. True unless an error occurred (it is shown). An error
+// before the connection is closed (the disk too full for the counters) refuses the close: the
+// project stays open with its explorer tree and its caption, and the error shown begins with
+// NotClosedMessage. A transaction left open on the project's connection is rolled back first and
+// said so (title "Fehler"), and the close, which goes on, returns False: what that transaction held
+// is lost.
 // While a long operation runs, or an open or close of another caller, it does nothing and returns
 // False.
 bool CloseProjectDb(bool bCompact, bool bKeepTree);
+// The first line of the error of a refused close: "Das Projekt '<path>' konnte nicht geschlossen
+// werden und bleibt geöffnet."
+QString NotClosedMessage(const QString& strDatei);
 
 // The notice of a project opened for reading only: "Die Datei '<path>' ist schreibgeschützt.", or
 // with bNoLock (its lock could not be taken) "Der Ordner '<folder>' ist schreibgeschützt: FQ kann
@@ -166,6 +172,16 @@ QString DataSourceOf(const QString& strConnection);
 // have them: an empty target means in place (the only use).
 bool CompactProjectDb(const QString& strPath, const QString& strSourceConnection = QString(),
                       const QString& strTargetConnection = QString());
+// The compaction of the project that CloseProjectDb has just closed, in place as CompactProjectDb
+// does it. When it is skipped or fails, the note says first that the project is closed: "Das
+// Projekt '<path>' wurde geschlossen, aber nicht komprimiert." (ClosedNotCompactedMessage), then
+// why (the file is still in use: "Die Datei wird noch von einem anderen Programm oder einer
+// anderen Verbindung verwendet."; or the failure, and "Die Datei ist unverändert."). The note has
+// the information icon: the close is done and the file is as it was, so it is no error of the
+// close, nor of an automation client's CloseDatabase.
+bool CompactClosedProjectDb(const QString& strPath);
+// "Das Projekt '<path>' wurde geschlossen, aber nicht komprimiert."
+QString ClosedNotCompactedMessage(const QString& strPath);
 
 // ---- Lookups and recordset routines of the open project ----------------------------------------
 

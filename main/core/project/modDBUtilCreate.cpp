@@ -457,12 +457,22 @@ void RemoveCompactionLeftovers(const QString& strPath)
             dir.remove(name);
 }
 
-bool CompactProjectDb(const QString& strPath, const QString& strSourceConnection,
-                      const QString& strTargetConnection)
+namespace {
+
+// What a compaction came to.
+struct CompactionResult {
+    enum End { Done, Skipped, Failed };
+    End end = Done;
+    QString error; // why it failed
+};
+
+// The compaction of CompactProjectDb and CompactClosedProjectDb, without a note of its own.
+CompactionResult compactFile(const QString& strPath, const QString& strSourceConnection,
+                             const QString& strTargetConnection)
 {
     const bool inPlace = strTargetConnection.isEmpty();
     if (IsTemplateDatabase(strPath) || !QFileInfo(strPath).isFile() || (inPlace && IsWriteProtected(strPath)))
-        return true;
+        return {};
 
     QString source = strPath;
     if (!strSourceConnection.isEmpty()) {
@@ -482,10 +492,8 @@ bool CompactProjectDb(const QString& strPath, const QString& strSourceConnection
             ownLock = ProjectLock::acquire(strPath);
             lock = ownLock.get();
         }
-        if (openHere || !lock || !lock->isFor(strPath)) {
-            reportNotCompacted(strPath);
-            return false;
-        }
+        if (openHere || !lock || !lock->isFor(strPath))
+            return {CompactionResult::Skipped, QString()};
     }
 
     FQStatusBar& status = FQStatusBar::instance();
@@ -539,19 +547,56 @@ bool CompactProjectDb(const QString& strPath, const QString& strSourceConnection
         } catch (const com::ComError& e) {
             error = e.description();
         }
-        if (!ok && inPlace)
+        if (!ok && inPlace) {
             QFile::remove(target);
+            removeJournals(target);
+        }
     }
     status.Bereit();
-    if (skipped) {
+    if (skipped)
+        return {CompactionResult::Skipped, QString()};
+    if (!ok)
+        return {CompactionResult::Failed, error};
+    return {};
+}
+
+} // namespace
+
+bool CompactProjectDb(const QString& strPath, const QString& strSourceConnection,
+                      const QString& strTargetConnection)
+{
+    const CompactionResult result = compactFile(strPath, strSourceConnection, strTargetConnection);
+    if (result.end == CompactionResult::Skipped) {
         reportNotCompacted(strPath);
-    } else if (!ok) {
+    } else if (result.end == CompactionResult::Failed) {
         forms::MsgBox(QStringLiteral("Die Datei '") + strPath +
-                          QStringLiteral("' konnte nicht komprimiert werden.\r\n") + error +
+                          QStringLiteral("' konnte nicht komprimiert werden.\r\n") + result.error +
                           QStringLiteral("\r\nDie Datei ist unverändert."),
                       forms::vbExclamation, QString(), mainWidgetDBUtilCreate());
     }
-    return ok;
+    return result.end == CompactionResult::Done;
+}
+
+QString ClosedNotCompactedMessage(const QString& strPath)
+{
+    return QStringLiteral("Das Projekt '") + strPath +
+           QStringLiteral("' wurde geschlossen, aber nicht komprimiert.");
+}
+
+bool CompactClosedProjectDb(const QString& strPath)
+{
+    const CompactionResult result = compactFile(strPath, QString(), QString());
+    if (result.end == CompactionResult::Skipped) {
+        forms::MsgBox(ClosedNotCompactedMessage(strPath) +
+                          QStringLiteral("\r\nDie Datei wird noch von einem anderen Programm oder einer "
+                                         "anderen Verbindung verwendet."),
+                      forms::vbInformation, QString(), mainWidgetDBUtilCreate());
+    } else if (result.end == CompactionResult::Failed) {
+        forms::MsgBox(ClosedNotCompactedMessage(strPath) + QStringLiteral("\r\n") + result.error +
+                          QStringLiteral("\r\nDie Datei ist unverändert."),
+                      forms::vbInformation, QString(), mainWidgetDBUtilCreate());
+    }
+    return result.end == CompactionResult::Done;
 }
 
 } // namespace modDBUtil
