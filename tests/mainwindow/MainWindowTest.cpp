@@ -542,6 +542,43 @@ TEST_F(MainWindow, ACloseOnANearlyFullDiskSaysWhetherTheProjectIsStillOpen)
     }
 }
 
+// The exit on a disk too full for the close to write the project's counters: the close is refused
+// and its message says that the project stays open, so the program does not end under it; the
+// window and the project stay as they were, and the exit goes through once the disk has room.
+TEST_F(MainWindow, AnExitWhoseCloseIsRefusedLeavesTheProgramAndTheProjectOpen)
+{
+    testenv::LimitedDisk disk;
+    Main* w = start();
+    QString file = copyTo(templateFile(), QStringLiteral("KnappBeenden.fq7"));
+    runSql(file, QString::fromUtf8(kPropertyAndSurvey));
+    {
+        forms::ScopedFakeProgress progress;
+        ASSERT_TRUE(modDBUtil::OpenProjectDb(file, false, false, false));
+    }
+    QApplication::processEvents();
+    TabellenID::instance().NextId(3); // a record added since the open: its counters are to be written
+    program().boxes().clear();
+    disk.mark();
+    disk.setRoom(4 * 1024);
+    w->mnuDateiBeenden->trigger();
+    QApplication::processEvents();
+    disk.setRoom(-1);
+    EXPECT_GT(disk.refused(), 0);
+    ASSERT_EQ(program().boxes().calls().size(), 1);
+    EXPECT_TRUE(program().boxes().calls().at(0).prompt.contains(
+        QStringLiteral("' konnte nicht geschlossen werden und bleibt geöffnet.")));
+    EXPECT_TRUE(catalogue().isOpen());
+    EXPECT_EQ(mainprogram::mainWindow(), w);
+    EXPECT_EQ(w->Caption(), QStringLiteral("FQ 7.3  - ") + file);
+    ASSERT_EQ(w->treExplorer->topLevelItemCount(), 1);
+    // with room, the project closes (the program's end itself is the fixture's)
+    program().boxes().clear();
+    w->mnuDateiSchliessen->trigger();
+    QApplication::processEvents();
+    EXPECT_FALSE(catalogue().isOpen());
+    EXPECT_TRUE(program().boxes().calls().isEmpty());
+}
+
 // An import that an automation client runs (the worker, not a command of the window) pumps events:
 // meanwhile the window's menus, toolbar and explorer are disabled, and a command chosen all the same
 // does nothing; the project stays open under the import, and the window is usable again after it.

@@ -296,7 +296,10 @@ void BasicMainWindow::cmdBeenden()
     if (!services::DialogManager().QueryUnloadAll())
         return;
     services::DialogManager().DeleteAll();
-    modDBUtil::CloseProjectDb(true, true);
+    // A close that the disk refused leaves the project open, as its message says: the program does
+    // not end under it, so that the user can make room and end it again.
+    if (!modDBUtil::CloseProjectDb(true, true) && catalogue().isOpen())
+        return;
     if (gFqApp) {
         gFqApp->Hide();
         gFqApp.reset(); // the release of the program's FqApp unloads the main window
