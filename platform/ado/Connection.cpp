@@ -1186,6 +1186,11 @@ void Connection::schemaChanged()
     m_impl->schemaChanged();
 }
 
+void Connection::raiseEngineFailure(int rc, const QString& source)
+{
+    m_impl->raiseEngine(rc, source);
+}
+
 // ---- Test hooks ------------------------------------------------------------------------------------
 
 namespace testhooks {

@@ -145,6 +145,12 @@ public:
 
     // The SQLite handle, for the few places that need the engine itself (nullptr when closed).
     sqlite3* handle() const;
+    // Raises the failure of a statement that such a place ran on handle() itself (rc: its result,
+    // the engine's message still the last one) as the connection raises the failures of its own
+    // statements: with the layer's description (the file's or the disk's reason for a write it
+    // refused, in German), kept in the Errors collection, and a refused write ending the open
+    // transaction whole.
+    [[noreturn]] void raiseEngineFailure(int rc, const QString& source);
 
     // Forgets cached translations, prepared statements and table descriptions (done automatically
     // after schema statements executed through this connection).

@@ -115,27 +115,23 @@ TEST_F(AutomationServer, ClientOpensAProjectSaysHelloClosesAndTheProgramEnds)
     EXPECT_EQ(log.lines().size(), 1); // nothing but hello
 }
 
-TEST_F(AutomationServer, AFailureComesBackAsAnErrorNotAsABox)
+// A project that cannot be opened: OpenDatabase answers False, as the open routine does; its message
+// is recorded as every box of the server is (FQ_MSGBOX_LOG), not shown, and the server answers the
+// next call. Other failures come back as errors.
+TEST_F(AutomationServer, AFailedOpenAnswersFalseAndRecordsItsMessage)
 {
     MessageLog log;
     Client fq = startFq();
     Proxy app = fq.createObject(QStringLiteral("FQ03.FqApp"));
     const QString missing = testenv::tempDir() + QStringLiteral("/fehlt/x.fq7");
-    try {
-        app.call(QStringLiteral("OpenDatabase"), {missing});
-        ADD_FAILURE() << "no error";
-    } catch (const com::ComError& e) {
-        EXPECT_EQ(e.description(),
-                  QStringLiteral("Die Datei '") + missing +
-                      QStringLiteral("' existiert nicht.\r\nBitte überprüfen Sie Ihre Eingabe."));
-        EXPECT_EQ(e.source(), QStringLiteral("FQ03.FqApp"));
-        EXPECT_NE(e.number(), 0);
-    }
-    // The box was recorded, not shown; the server answers the next call.
+    EXPECT_FALSE(app.call(QStringLiteral("OpenDatabase"), {missing}).toBool());
     ASSERT_EQ(log.lines().size(), 1);
-    EXPECT_TRUE(log.lines().at(0).startsWith(QStringLiteral("FQ-Datenbank öffnen\tDie Datei '")));
+    EXPECT_EQ(log.lines().at(0),
+              QStringLiteral("FQ-Datenbank öffnen\tDie Datei '") + missing +
+                  QStringLiteral("' existiert nicht.\\r\\nBitte überprüfen Sie Ihre Eingabe.\t") +
+                  QString::number(forms::vbExclamation));
 
-    // A broken file: the error of the open reaches the client with its own text.
+    // A broken file: False, with the message of the open recorded.
     const QString broken =
         testenv::makeTempSubdir(QStringLiteral("auto-kaputt")) + QStringLiteral("/kaputt.fq7");
     {
@@ -143,12 +139,40 @@ TEST_F(AutomationServer, AFailureComesBackAsAnErrorNotAsABox)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QByteArray(4096, 'x'));
     }
-    EXPECT_THROW(app.call(QStringLiteral("OpenDatabase"), {broken}), com::ComError);
+    EXPECT_FALSE(app.call(QStringLiteral("OpenDatabase"), {broken}).toBool());
+    ASSERT_EQ(log.lines().size(), 2);
+    EXPECT_TRUE(log.lines().at(1).contains(broken)) << log.lines().at(1).toStdString();
     const QString project = copyTo(sampleFile(), QStringLiteral("Danach.fq7"));
     EXPECT_TRUE(app.call(QStringLiteral("OpenDatabase"), {project}).toBool());
     EXPECT_TRUE(app.call(QStringLiteral("CloseDatabase")).toBool());
+    try {
+        app.call(QStringLiteral("Oeffnen"));
+        ADD_FAILURE() << "no error";
+    } catch (const com::ComError& e) {
+        EXPECT_EQ(e.number(), 438);
+    }
     app.release();
     EXPECT_TRUE(fq.waitForExit(15s));
+}
+
+// An automation client that opens a project whose upgrade kept rows a user changed sees no box:
+// the rows are named in the project's error log, once.
+TEST_F(AutomationServer, TheRowsAUserChangedThatTheUpgradeKeptAreInTheErrorLog)
+{
+    MessageLog log;
+    const QString project = projectOfTemplate730(QStringLiteral("AutomationAlt.fq7"));
+    Client fq = startFq();
+    Proxy app = fq.createObject(QStringLiteral("FQ03.FqApp"));
+    EXPECT_TRUE(app.call(QStringLiteral("OpenDatabase"), {project}).toBool());
+    EXPECT_TRUE(app.call(QStringLiteral("CloseDatabase")).toBool());
+    EXPECT_TRUE(app.call(QStringLiteral("OpenDatabase"), {project}).toBool());
+    EXPECT_TRUE(app.call(QStringLiteral("CloseDatabase")).toBool());
+    app.release();
+    ASSERT_TRUE(fq.waitForExit(15s));
+    EXPECT_EQ(scalar(project, QStringLiteral("SELECT COUNT(*) || '|' || group_concat(Tabellenname || ' ' || "
+                                             "DatensatzID) FROM FehlerLog WHERE Nummer = 0 AND Quelle = "
+                                             "'Auswahlliste Entwässerungsart'")),
+              QStringLiteral("1|Art_Kanal 3"));
 }
 
 TEST_F(AutomationServer, TheProgramEndsOnlyWithTheLastFqApp)

@@ -72,6 +72,28 @@ QString projectFrom(const QString& fixture, const QString& fileName)
     return file;
 }
 
+void runRawSql(const QString& file, const QString& sql)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr),
+              SQLITE_OK)
+        << file.toStdString();
+    jetsql::registerFunctions(db);
+    char* message = nullptr;
+    const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &message);
+    const QString error = message ? QString::fromUtf8(message) : QString();
+    sqlite3_free(message);
+    sqlite3_close(db);
+    ASSERT_EQ(rc, SQLITE_OK) << error.toStdString();
+}
+
+QString projectOfTemplate730(const QString& fileName)
+{
+    const QString file = copyTo(templateFile(), fileName);
+    runRawSql(file, fixtureText(QStringLiteral("template-730.sql")));
+    return file;
+}
+
 Dump dump(const QString& file, const QStringList& except)
 {
     Dump result;

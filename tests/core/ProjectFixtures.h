@@ -30,6 +30,12 @@ void runSql(const QString& file, const QString& sql);
 QString fixtureText(const QString& name);
 // A copy of the template under fileName with the fixture's statements applied.
 QString projectFrom(const QString& fixture, const QString& fileName);
+// Runs statements on a file as SQLite itself runs them, without the defensive settings of the data
+// layer (a fixture that changes the declarations of the schema as an earlier template had them).
+void runRawSql(const QString& file, const QString& sql);
+// A project of the template of 7.3.0 that an import of that version wrote (fixture
+// template-730.sql): its upgrade at the open has to write.
+QString projectOfTemplate730(const QString& fileName);
 
 // Every row of every table, as text, by table (sorted rows); tables listed in `except` left out.
 using Dump = QMap<QString, QStringList>;

@@ -1230,6 +1230,178 @@ TEST(Open, AProjectInAWriteProtectedFolderOpensForReadingOnly)
     EXPECT_EQ(filesBeside(project), QStringList{QStringLiteral("Ordner.fq7")});
 }
 
+// A project of the template of 7.3.0, which its open would upgrade, opens as an up-to-date project
+// does where it may not be written (the file, or the folder where no lock file and no journal can
+// be made): for reading only, as it is, with the notice of why; its data are there to be read, and
+// the file stays as it was.
+namespace {
+void expectOpensOfTemplate730ForReadingOnly(bool folder)
+{
+    ProgramScope program;
+    const QString dir =
+        testenv::makeTempSubdir(folder ? QStringLiteral("alt-ordner") : QStringLiteral("alt-datei"));
+    const QString project = dir + QStringLiteral("/Alt.fq7");
+    ASSERT_TRUE(QFile::copy(projectOfTemplate730(QStringLiteral("AltQuelle.fq7")), project));
+    if (folder) {
+        ASSERT_TRUE(QFile::setPermissions(project, QFile::ReadOwner | QFile::WriteOwner));
+        ASSERT_TRUE(QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner));
+    } else {
+        ASSERT_TRUE(QFile::setPermissions(project, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    }
+    struct Writable {
+        QString dir;
+        ~Writable() { QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); }
+    } writable{dir};
+    const QByteArray before = fileHash(project);
+
+    ASSERT_TRUE(open(project)) << program.boxes().prompts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(catalogue().connFQ()->isReadOnly());
+    EXPECT_EQ(program.main()->Caption(),
+              QStringLiteral("FQ 7.3  - ") + project + QStringLiteral(" (schreibgeschützt)"));
+    ASSERT_EQ(program.boxes().calls().size(), 1)
+        << program.boxes().prompts().join(QLatin1Char('|')).toStdString();
+    const QString reading = QStringLiteral(
+        "\r\nDas Projekt wird nur zum Lesen geöffnet; Änderungen können nicht gespeichert werden.");
+    EXPECT_EQ(program.boxes().calls().at(0).prompt,
+              folder ? QStringLiteral("Der Ordner '") + dir +
+                           QStringLiteral("' ist schreibgeschützt: FQ kann dort keine Sperrdatei für das "
+                                          "Projekt '") +
+                           project + QStringLiteral("' anlegen.") + reading
+                     : QStringLiteral("Die Datei '") + project + QStringLiteral("' ist schreibgeschützt.") +
+                           reading);
+    EXPECT_EQ(program.boxes().calls().at(0).buttons, forms::vbInformation);
+    EXPECT_EQ(catalogue().rs(QStringLiteral("rsUntersuchung"))->recordCount(), 1);
+    EXPECT_EQ(catalogue().rs(QStringLiteral("rsInspektion"))->recordCount(), 1);
+    EXPECT_EQ(TabellenID::instance().entry(3).NextId, 2) << "the counters are repaired in memory";
+
+    ASSERT_TRUE(CloseProjectDb(true, false));
+    EXPECT_EQ(program.boxes().calls().size(), 1)
+        << program.boxes().prompts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(fileHash(project), before);
+    EXPECT_EQ(filesBeside(project), QStringList{QStringLiteral("Alt.fq7")});
+}
+} // namespace
+
+TEST(Open, AWriteProtectedProjectOfTheTemplateOf730OpensForReadingOnlyAsItIs)
+{
+    if (testenv::rerunUnprivileged())
+        return;
+    expectOpensOfTemplate730ForReadingOnly(false);
+}
+
+TEST(Open, AProjectOfTheTemplateOf730InAWriteProtectedFolderOpensForReadingOnlyAsItIs)
+{
+    if (testenv::rerunUnprivileged())
+        return;
+    expectOpensOfTemplate730ForReadingOnly(true);
+}
+
+// What an open writes is the upgrade and the repair of the ID counters. Where the disk has no room
+// for them (a project of the template of 7.3.0, whose disk runs out anywhere in its upgrade; a
+// project whose counters lag behind its records, on a full disk), the project opens for reading
+// only, as it is, and the notice gives the disk's reason in German; once the disk has room again,
+// the next open writes them.
+TEST(Open, AnOpenThatCannotWriteOpensTheProjectForReadingOnlyWithTheDisksReason)
+{
+    testenv::LimitedDisk disk;
+    qint64 needed = 0;
+    {
+        ProgramScope program;
+        settings().setCompact(false);
+        const QString project = projectOfTemplate730(QStringLiteral("Messen.fq7"));
+        disk.mark();
+        ASSERT_TRUE(open(project));
+        needed = disk.peakGrowth();
+        ASSERT_TRUE(CloseProjectDb(false, false));
+    }
+    ASSERT_GT(needed, 0);
+    struct Case {
+        QString name;
+        bool older; // a project of the template of 7.3.0, else one whose counters lag behind
+        double share;
+    };
+    QList<Case> cases;
+    for (int tenths = 0; tenths < 10; ++tenths)
+        cases.append({QStringLiteral("template of 7.3.0, room for %1/10 of its upgrade").arg(tenths), true,
+                      tenths / 10.0});
+    cases.append({QStringLiteral("counters on a full disk"), false, 0.0});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        ProgramScope program;
+        settings().setCompact(false);
+        const QString project = c.older
+                                    ? projectOfTemplate730(QStringLiteral("Voll.fq7"))
+                                    : projectFrom(QStringLiteral("counters.sql"), QStringLiteral("Voll.fq7"));
+        const QByteArray before = fileHash(project);
+        disk.mark();
+        disk.setRoom(qint64(needed * c.share));
+        ASSERT_TRUE(open(project)) << program.boxes().prompts().join(QLatin1Char('|')).toStdString();
+        EXPECT_GT(disk.refused(), 0);
+        EXPECT_TRUE(catalogue().connFQ()->isReadOnly());
+        EXPECT_EQ(program.main()->Caption(),
+                  QStringLiteral("FQ 7.3  - ") + project + QStringLiteral(" (schreibgeschützt)"));
+        ASSERT_EQ(program.boxes().calls().size(), 1)
+            << program.boxes().prompts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(
+            program.boxes().calls().at(0).prompt,
+            QStringLiteral("Das Projekt '") + project +
+                QStringLiteral("' kann beim Öffnen nicht aktualisiert werden: Die Datei '") + project +
+                QStringLiteral("' kann nicht wachsen: Auf dem Datenträger ist kein Platz mehr frei. Die "
+                               "Änderung wurde nicht gespeichert.\r\nDas Projekt wird nur zum Lesen "
+                               "geöffnet; Änderungen können nicht gespeichert werden."));
+        EXPECT_EQ(TabellenID::instance().entry(3).NextId, c.older ? 2 : 121);
+        ASSERT_TRUE(CloseProjectDb(true, false));
+        EXPECT_EQ(fileHash(project), before);
+        EXPECT_FALSE(QFileInfo::exists(project + QStringLiteral("-journal")));
+
+        disk.setRoom(-1);
+        program.boxes().clear();
+        ASSERT_TRUE(open(project));
+        EXPECT_FALSE(catalogue().connFQ()->isReadOnly());
+        ASSERT_TRUE(CloseProjectDb(false, false));
+        EXPECT_EQ(scalar(project, QStringLiteral("SELECT NextId FROM TabellenID WHERE ID = 3")),
+                  c.older ? QStringLiteral("2") : QStringLiteral("121"));
+        if (c.older) {
+            EXPECT_EQ(scalar(project, QStringLiteral("SELECT COUNT(*) FROM Untersuchung WHERE ImportID = 1")),
+                      QStringLiteral("1"));
+        }
+    }
+}
+
+// The rows of the lists that a user changed and the upgrade kept are named after the open in a box
+// and, as notes, in the project's error log (where an automation client, which sees no box, finds
+// them too): once, at the open that brings the list up to date.
+TEST(Open, TheRowsAUserChangedThatTheUpgradeKeptAreNamedOnceInTheErrorLogToo)
+{
+    ProgramScope program;
+    settings().setCompact(false);
+    settings().setLoescheBeiEnde(false);
+    const QString project = projectOfTemplate730(QStringLiteral("Behalten.fq7"));
+    ASSERT_TRUE(open(project));
+    ASSERT_EQ(program.boxes().calls().size(), 1);
+    EXPECT_TRUE(program.boxes().calls().at(0).prompt.contains(QStringLiteral(
+        "Entwässerungsart 3 'Freispiegelabfluss im geschlossenen Profil, Regenwassersystem': D 5, "
+        "S 0, B 0 (veröffentlicht für 'Freispiegelabfluss im geschlossenen Profil, "
+        "Regenwassersystem': D -30, S 0, B 0)")))
+        << program.boxes().calls().at(0).prompt.toStdString();
+    ASSERT_TRUE(CloseProjectDb(false, false));
+    const QString notes = QStringLiteral("SELECT COUNT(*) || '|' || group_concat(Quelle || '|' || "
+                                         "Tabellenname || '|' || DatensatzID || '|' || "
+                                         "Fehlerbeschreibung) FROM FehlerLog WHERE Nummer = 0");
+    const QString expected = QStringLiteral(
+        "1|Auswahlliste Entwässerungsart|Art_Kanal|3|Von Hand geändert, beim Aktualisieren geblieben: 3 "
+        "'Freispiegelabfluss im geschlossenen Profil, "
+        "Regenwassersystem': D 5, S 0, B 0 (veröffentlicht für 'Freispiegelabfluss im geschlossenen Profil, "
+        "Regenwassersystem': D -30, S 0, B 0)");
+    EXPECT_EQ(scalar(project, notes), expected);
+    program.boxes().clear();
+    ASSERT_TRUE(open(project));
+    EXPECT_TRUE(program.boxes().calls().isEmpty())
+        << program.boxes().prompts().join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(CloseProjectDb(false, false));
+    EXPECT_EQ(scalar(project, notes), expected) << "once";
+}
+
 TEST(Util, ReplaceDataSource)
 {
     QString conn = QStringLiteral(

@@ -314,10 +314,12 @@ TEST(Upgrade, ASurveyWhoseCodingSystemIsSetKeepsIt)
               "7,4,9");
 }
 
+// A file of an earlier version: its properties, surveys, runs and observations carry no mark of the
+// import that wrote them, its sections and manholes do. Its imports took the file's values for every
+// property and survey, whoever made it: they keep that rule, marked with the import of their records
+// (the first one), or 0 where none is known; the runs and observations keep no mark.
 TEST(Upgrade, AnOldFileGetsTheImportMarksOfItsRecords)
 {
-    // A file of an earlier version: its properties, surveys, runs and observations carry no mark of
-    // the import that wrote them.
     const QStringList tables = {"Liegenschaft", "Untersuchung",    "Zustand",
                                 "Inspektion",   "Zustand_Schacht", "Inspektion_Schacht"};
     const QString path = copyToTemp(templatePath(), QStringLiteral("marks.fq7"));
@@ -327,8 +329,19 @@ TEST(Upgrade, AnOldFileGetsTheImportMarksOfItsRecords)
             ASSERT_EQ(db.exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN ImportID").arg(table)).toStdString(),
                       "");
         ASSERT_EQ(
-            db.exec("INSERT INTO Liegenschaft (ID, Liegenschaft) VALUES (1, 'L');"
-                    "INSERT INTO Untersuchung (ID, LiegenID, Name, VersionsNr) VALUES (1, 1, 'A', '0196');"),
+            db.exec("INSERT INTO Liegenschaft (ID, Liegenschaft) VALUES (1, 'L'), (2, 'Leer'), (3, 'Ohne "
+                    "Import');"
+                    "INSERT INTO Untersuchung (ID, LiegenID, Name, VersionsNr) VALUES (1, 1, 'A', '0196'), "
+                    "  (2, 1, 'B', '0601'), (3, 3, 'C', '0196'), (4, 1, 'D', '2006');"
+                    // A: sections of the imports 7 and 5 and one by hand; B: a manhole of import 9;
+                    // C: a section by hand; D: nothing
+                    "INSERT INTO UHaltung (ID, UntersuchungID, Name, ImportID) VALUES (1, 1, 'H1', 7), "
+                    "  (2, 1, 'H2', 5), (3, 1, 'H3', NULL), (4, 3, 'H4', NULL);"
+                    "INSERT INTO USchacht (ID, UntersuchungID, Name, ImportID) VALUES (1, 2, 'S1', 9);"
+                    "INSERT INTO Zustand (ID, UHaltungID, InspRichtung) VALUES (1, 1, 'O');"
+                    "INSERT INTO Inspektion (ID, ZustandID) VALUES (1, 1);"
+                    "INSERT INTO Zustand_Schacht (ID, USchachtID) VALUES (1, 1);"
+                    "INSERT INTO Inspektion_Schacht (ID, Zustand_SchachtID) VALUES (1, 1);"),
             "");
     }
     upgrade(path, QStringLiteral("7.3.0"));
@@ -340,10 +353,131 @@ TEST(Upgrade, AnOldFileGetsTheImportMarksOfItsRecords)
             ASSERT_TRUE(db.columns(table).contains("ImportID"));
             EXPECT_EQ(db.declaredType(table, "ImportID"), "INTEGER") << "as in a new project";
         }
-        // What no import marked counts as entered by hand.
-        EXPECT_EQ(db.value("SELECT COUNT(*) FROM Untersuchung WHERE ImportID IS NULL").toInt(), 1);
-        EXPECT_EQ(db.value("SELECT COUNT(*) FROM Liegenschaft WHERE ImportID IS NULL").toInt(), 1);
+        EXPECT_EQ(db.value("SELECT group_concat(Name || ':' || ImportID, ' ') FROM "
+                           "(SELECT * FROM Untersuchung ORDER BY ID)")
+                      .toString(),
+                  "A:5 B:9 C:0 D:0");
+        EXPECT_EQ(db.value("SELECT group_concat(Liegenschaft || ':' || ImportID, ' ') FROM "
+                           "(SELECT * FROM Liegenschaft ORDER BY ID)")
+                      .toString(),
+                  "L:5 Leer:0 Ohne Import:0");
+        for (const char* table : {"Zustand", "Inspektion", "Zustand_Schacht", "Inspektion_Schacht"})
+            EXPECT_EQ(db.value(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE ImportID IS NULL")
+                                   .arg(QLatin1String(table)))
+                          .toInt(),
+                      1)
+                << table;
     }
+    upgrade(path, QStringLiteral("7.3.0"));
+    EXPECT_EQ(dump(path), once) << "and again";
+    // A property and a survey made after the column are the user's until an import writes them.
+    {
+        ProjectDb db(path);
+        ASSERT_EQ(db.exec("INSERT INTO Liegenschaft (ID, Liegenschaft) VALUES (4, 'Neu');"
+                          "INSERT INTO Untersuchung (ID, LiegenID, Name) VALUES (5, 4, 'Neu');"),
+                  "");
+    }
+    upgrade(path, QStringLiteral("7.3.0"));
+    ProjectDb db(path, true);
+    EXPECT_EQ(db.value("SELECT COUNT(*) FROM Untersuchung WHERE ImportID IS NULL").toInt(), 1);
+    EXPECT_EQ(db.value("SELECT COUNT(*) FROM Liegenschaft WHERE ImportID IS NULL").toInt(), 1);
+}
+
+// An observation whose run is gone (a file of an earlier version may hold one: the relations did
+// not always hold there) does not stop the widening of the continuous-defect numbers: the tables
+// are written anew with it as it was, and the file opens again without a change.
+TEST(Upgrade, AnObservationWhoseRunIsGoneStaysWhenTheNumbersAreWidened)
+{
+    const QString path = oldProject(QStringLiteral("orphan.fq7"));
+    const QString rows = QStringLiteral("SELECT * FROM Inspektion ORDER BY AutoID");
+    const QString manholeRows = QStringLiteral("SELECT * FROM Inspektion_Schacht ORDER BY ID");
+    const QString dangling = QStringLiteral("PRAGMA foreign_key_check");
+    QStringList before, manholesBefore, danglingBefore;
+    {
+        ProjectDb db(path);
+        ASSERT_EQ(
+            db.exec(
+                "PRAGMA foreign_keys = OFF;"
+                "INSERT INTO UHaltung (ID, UntersuchungID, Name) VALUES (1, 3, 'H1');"
+                "INSERT INTO Zustand (ID, UHaltungID, InspRichtung) VALUES (1, 1, 'O');"
+                "INSERT INTO Inspektion (ID, ZustandID, KuerzelID, Stationierung, Streckenschaden, "
+                "  StreckenschadenNr, Bemerkung) VALUES (7, 1, 31001, 1.5, 'A', '1', 'erste'), "
+                "  (8, 999, 31001, 2.5, 'B', '2', 'ohne Inspektion');"
+                "INSERT INTO USchacht (ID, UntersuchungID, Name) VALUES (1, 3, 'S1');"
+                "INSERT INTO Zustand_Schacht (ID, USchachtID) VALUES (1, 1);"
+                "INSERT INTO Inspektion_Schacht (ID, Zustand_SchachtID, Kuerzel_SchachtID, Streckenschaden, "
+                "  StreckenschadenNr) VALUES (3, 1, 301, 'A', '2'), (4, 998, 301, 'B', '3');"
+                "PRAGMA foreign_keys = ON;"),
+            "");
+        before = rowSet(db, rows);
+        manholesBefore = rowSet(db, manholeRows);
+        danglingBefore = rowSet(db, dangling);
+        ASSERT_EQ(danglingBefore.size(), 2);
+    }
+    upgrade(path, QStringLiteral("7.3.0"));
+    const QStringList once = dump(path);
+    {
+        ProjectDb db(path, true);
+        for (const char* table : {"Inspektion", "Inspektion_Schacht"})
+            EXPECT_EQ(db.declaredType(table, "StreckenschadenNr").toStdString(), "VARCHAR(2)") << table;
+        EXPECT_EQ(rowSet(db, rows), before);
+        EXPECT_EQ(rowSet(db, manholeRows), manholesBefore);
+        EXPECT_EQ(rowSet(db, dangling), danglingBefore) << "the observations without their run, as they were";
+        EXPECT_EQ(db.value("PRAGMA integrity_check").toString(), "ok");
+    }
+    upgrade(path, QStringLiteral("7.3.0"));
+    EXPECT_EQ(dump(path), once) << "the step is not tried again";
+}
+
+// The published drainage kinds and materials of ids that the template of 7.3.0 did not have (KW at
+// 12, W at 30, ...): a user's row on such an id that holds another code moves to an id of its own
+// with every section and manhole that holds it (the imports gave their records the id of the row
+// of their code), and the published row takes the id; a user's row that holds the published code
+// is that row and stays as the user made it. Each code is in the list once.
+TEST(Upgrade, AUserRowOnAnIdOfALaterPublishedKindOrMaterialMovesWithItsRecords)
+{
+    const QString path = oldProject(QStringLiteral("kinds.fq7"));
+    {
+        ProjectDb db(path);
+        ASSERT_EQ(
+            db.exec("INSERT INTO Art_Kanal (ID, Kuerzel, Bezeichnung, Bezeichnung2, [96], [2006], P2006D, "
+                    "  P2006S, P2006B) VALUES (12, 'KX', 'Eigene Kanalart', 'Regenwasser', 0, -1, 0, 0, 10);"
+                    "INSERT INTO Art_Material (ID, Kuerzel, Bezeichnung, Biegeeigenschaft, [96], [2006]) "
+                    "  VALUES (30, 'XY', 'Eigener Werkstoff', 2, 0, -1), (31, 'MIX', 'Gemischt', 1, 0, -1);"
+                    "INSERT INTO UHaltung (ID, UntersuchungID, Name, ImportID, KanalartID, MaterialID) "
+                    "  VALUES (1, 3, 'H1', NULL, 12, 30), (2, 3, 'H2', 1, 12, 31), (3, 3, 'H3', 1, 3, 27);"
+                    "INSERT INTO USchacht (ID, UntersuchungID, Name, ImportID, KanalartID, MaterialID) "
+                    "  VALUES (1, 3, 'S1', NULL, 12, 30), (2, 3, 'S2', 1, 12, 30);"),
+            "");
+    }
+    upgrade(path, QStringLiteral("7.3.0"));
+    const QStringList once = dump(path);
+    ProjectDb db(path, true);
+    ProjectDb fresh(templatePath(), true);
+    EXPECT_EQ(rowSet(db, "SELECT * FROM Art_Kanal WHERE ID <= 16"), rowSet(fresh, "SELECT * FROM Art_Kanal"))
+        << "every published kind at its id, KW at 12 with its points";
+    EXPECT_EQ(db.value("SELECT ID || '|' || Kuerzel || '|' || Bezeichnung || '|' || CAST(P2006B AS INTEGER) "
+                       "FROM Art_Kanal WHERE ID > 16")
+                  .toString(),
+              "17|KX|Eigene Kanalart|10");
+    EXPECT_EQ(db.value("SELECT ID || '|' || Kuerzel || '|' || Bezeichnung FROM Art_Material WHERE ID = 30")
+                  .toString(),
+              "30|W|Nichtidentifizierter Werkstoff");
+    EXPECT_EQ(db.value("SELECT ID || '|' || Kuerzel || '|' || Bezeichnung FROM Art_Material WHERE ID > 34")
+                  .toString(),
+              "35|XY|Eigener Werkstoff");
+    EXPECT_EQ(db.value("SELECT Bezeichnung FROM Art_Material WHERE ID = 31").toString(), "Gemischt")
+        << "the user's row of the published code MIX stays";
+    for (const char* list : {"Art_Kanal", "Art_Material"})
+        EXPECT_EQ(db.value(QStringLiteral("SELECT COUNT(*) FROM (SELECT Kuerzel FROM %1 GROUP BY Kuerzel "
+                                          "HAVING COUNT(*) > 1)")
+                               .arg(QLatin1String(list)))
+                      .toInt(),
+                  0)
+            << list;
+    EXPECT_EQ(rowSet(db, "SELECT 'H' || ID || ':' || KanalartID || ',' || MaterialID FROM UHaltung UNION ALL "
+                         "SELECT 'S' || ID || ':' || KanalartID || ',' || MaterialID FROM USchacht"),
+              (QStringList{"t:H1:17,35", "t:H2:17,31", "t:H3:3,27", "t:S1:17,35", "t:S2:17,35"}));
     upgrade(path, QStringLiteral("7.3.0"));
     EXPECT_EQ(dump(path), once) << "and again";
 }
@@ -754,7 +888,7 @@ TEST(Upgrade, AUserRowOnAnIdThatAPublishedMeaningNeedsMovesWithTheRecordsEntered
     }
     auto conn = ado::Connection::create();
     conn->open(path);
-    const std::vector<KeptListRow> kept = UpgradeProjectDb(conn, QStringLiteral("7.3.0"));
+    const std::vector<KeptListRow> kept = UpgradeProjectDb(conn, QStringLiteral("7.3.0")).kept;
     conn->close();
     const QString lists = QStringLiteral(
         "SELECT 'Z' || ID || ':' || Schutzzone || ':' || CAST(P2006D AS INTEGER) FROM Art_Schutzzone WHERE "
@@ -843,9 +977,11 @@ TEST(Upgrade, BesideAnotherProgramItIsRefusedWholeWithinOneBusyTimeOut)
     }
 }
 
-// A disk that runs out of room in the middle of the upgrade (early, halfway, late) or fails one of
-// its writes ends the whole upgrade, not the step it met alone: the file stays as it was, no
-// transaction is left open, and the caller is told the disk's reason.
+// A disk that runs out of room anywhere in the upgrade (at every twentieth of the room it needs, so
+// in every kind of step: the rows of the lists, the tables written anew by the engine, the new
+// columns) or fails one of its writes ends the whole upgrade, not the step it met alone: the file
+// stays as it was, no transaction is left open, and the caller is told that the upgrade could not be
+// written, with the disk's reason in German.
 TEST(Upgrade, AFullDiskOrAnIoErrorEndsTheWholeUpgradeWithItsReason)
 {
     testenv::LimitedDisk disk;
@@ -863,16 +999,18 @@ TEST(Upgrade, AFullDiskOrAnIoErrorEndsTheWholeUpgradeWithItsReason)
         conn->close();
     }
     ASSERT_GT(needed, 0);
-    const struct {
-        const char* name;
+    struct Level {
+        QString name;
         double share;
         bool ioError;
-    } levels[] = {{"full early", 0.1, false},
-                  {"full halfway", 0.5, false},
-                  {"full late", 0.99, false},
-                  {"an I/O error halfway", 0.5, true}};
-    for (const auto& level : levels) {
-        SCOPED_TRACE(level.name);
+    };
+    QList<Level> levels;
+    for (int twentieths = 0; twentieths < 20; ++twentieths)
+        levels.append({QStringLiteral("full at %1/20").arg(twentieths), twentieths / 20.0, false});
+    levels.append({QStringLiteral("full late"), 0.99, false});
+    levels.append({QStringLiteral("an I/O error halfway"), 0.5, true});
+    for (const Level& level : levels) {
+        SCOPED_TRACE(level.name.toStdString());
         const QString path = oldProject(QStringLiteral("voll.fq7"));
         const QStringList before = dump(path);
         auto conn = ado::Connection::create();
@@ -885,8 +1023,10 @@ TEST(Upgrade, AFullDiskOrAnIoErrorEndsTheWholeUpgradeWithItsReason)
         QString raised;
         try {
             UpgradeProjectDb(conn, QStringLiteral("7.3.0"));
-        } catch (const com::ComError& e) {
+        } catch (const UpgradeNotWritten& e) {
             raised = e.description();
+        } catch (const com::ComError& e) {
+            ADD_FAILURE() << "not a refused write: " << e.description().toStdString();
         }
         disk.setRoom(-1);
         disk.failWrite(0, 0);
@@ -899,6 +1039,58 @@ TEST(Upgrade, AFullDiskOrAnIoErrorEndsTheWholeUpgradeWithItsReason)
         conn->close();
         EXPECT_EQ(dump(path), before);
         EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("-journal")));
+    }
+}
+
+// A connection that cannot write (a file or a folder that may not be written) leaves the file as
+// it is: nothing is upgraded and nothing refused.
+TEST(Upgrade, AFileThatCannotBeWrittenIsNotUpgraded)
+{
+    const QString path = oldProject(QStringLiteral("lesen.fq7"));
+    const QStringList before = dump(path);
+    auto conn = ado::Connection::create();
+    conn->open(path, ado::Connection::ReadOnly);
+    UpgradeOutcome outcome;
+    EXPECT_NO_THROW(outcome = UpgradeProjectDb(conn, QStringLiteral("7.3.0")));
+    EXPECT_TRUE(outcome.empty());
+    EXPECT_FALSE(conn->inTransaction());
+    conn->close();
+    EXPECT_EQ(dump(path), before);
+}
+
+// A step of the program's own that fails (here the widening of a table that holds a trigger, which
+// it would have to write anew) is undone alone and named in the result, with its reason; the other
+// steps run, and the next upgrade tries it again.
+TEST(Upgrade, AStepThatFailsSaysSo)
+{
+    const QString path = oldProject(QStringLiteral("schritt.fq7"));
+    {
+        ProjectDb db(path);
+        ASSERT_EQ(
+            db.exec("CREATE TRIGGER Inspektion_Zaehler AFTER INSERT ON Inspektion BEGIN SELECT 1; END;"), "");
+    }
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        auto conn = ado::Connection::create();
+        conn->open(path);
+        const UpgradeOutcome outcome = UpgradeProjectDb(conn, QStringLiteral("7.3.0"));
+        conn->close();
+        ASSERT_EQ(outcome.failed.size(), 1u);
+        EXPECT_EQ(outcome.failed[0].table, "Inspektion");
+        EXPECT_EQ(outcome.failed[0].text,
+                  QStringLiteral("Die Spalte 'StreckenschadenNr' der Tabelle 'Inspektion' konnte nicht für "
+                                 "zweistellige Streckenschadennummern verbreitert werden: Die Tabelle "
+                                 "Inspektion hat Trigger."));
+        const QString notice = UpgradeNotice(outcome);
+        EXPECT_TRUE(notice.startsWith(QStringLiteral("Das Projekt konnte beim Öffnen nicht vollständig "
+                                                     "aktualisiert werden; das nächste Öffnen versucht es "
+                                                     "erneut:\r\n")))
+            << notice.toStdString();
+        EXPECT_TRUE(notice.endsWith(outcome.failed[0].text)) << notice.toStdString();
+        ProjectDb db(path, true);
+        EXPECT_EQ(db.declaredType("Inspektion", "StreckenschadenNr"), "VARCHAR(1)");
+        EXPECT_EQ(db.declaredType("Inspektion_Schacht", "StreckenschadenNr"), "VARCHAR(2)");
+        EXPECT_TRUE(db.columns("Untersuchung").contains("Kodierung")) << "the other steps ran";
     }
 }
 

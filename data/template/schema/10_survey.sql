@@ -7,7 +7,9 @@
 -- BOOLEAN stored as -1/0; DATETIME stored as text "yyyy-MM-dd HH:mm:ss[.zzz]".
 -- Keys are assigned by the program (table TabellenID) except FehlerLog.ID and Inspektion.AutoID.
 -- ImportID: the import (table Import) that wrote the row; Null for a row entered by hand, and for
--- the properties, surveys, runs and observations of files older than the column.
+-- the runs and observations of files older than the column. The properties and surveys of such
+-- files carry the first import of their records, or 0 where none is known: their imports took the
+-- file's values, and still do.
 -- The survey hierarchy is linked by foreign keys with ON DELETE CASCADE; connections must run
 -- PRAGMA foreign_keys=ON.
 

@@ -256,6 +256,11 @@ void ProgramErrorLogger::PurgeErrorLog()
     ::PurgeErrorLog();
 }
 
+void ProgramErrorLogger::LogNote(const QString& quelle, int32_t id, const QString& table, const QString& text)
+{
+    ErrorLogger::instance().LogNote(quelle, id, table, text, 0);
+}
+
 // ---- The host of the error subsystem's windows ------------------------------------------------------------
 
 namespace {

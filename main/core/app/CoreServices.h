@@ -104,6 +104,9 @@ public:
     // Deletes the rows of the error log as the settings say (the close of a project calls it when
     // LoescheBeiEnde is on).
     virtual void PurgeErrorLog() = 0;
+    // Writes a note (number 0) into the error log of the attached project: its source, the id of
+    // the row it is about and that row's table, and its text. Failures reach the caller.
+    virtual void LogNote(const QString& quelle, int32_t id, const QString& table, const QString& text) = 0;
 };
 
 namespace services {
@@ -192,6 +195,7 @@ public:
     void Attach() override;
     void Detach() override;
     void PurgeErrorLog() override;
+    void LogNote(const QString& quelle, int32_t id, const QString& table, const QString& text) override;
 };
 
 // What the error subsystem's windows need of the program (its ErrorLogHost): the main window as

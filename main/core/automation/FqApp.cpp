@@ -69,7 +69,10 @@ bool FqApp::OpenDatabase(const QString& strDBDatei)
     servermode::Call call(kSource);
     QString file = strDBDatei;
     const bool open = modDBUtil::OpenProjectDb(file, true, true, false);
-    call.finish();
+    // A project that cannot be opened answers False, as the open routine does: its message is
+    // recorded as every box of the server is, not raised.
+    if (open)
+        call.finish();
     return open;
 }
 

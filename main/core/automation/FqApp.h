@@ -9,8 +9,10 @@
 //
 // In server mode every member runs as an automation call: a failure the program would show in a
 // message box reaches the client as a com::ComError instead (ServerMessages.h); only hello shows
-// its box. OpenDatabase and CloseDatabase are refused at once while an operation of another
-// caller runs (mainprogram::RefuseWhileBusy): an import of another client, say.
+// its box. OpenDatabase answers False when the project cannot be opened (its message recorded as
+// every box of the server is), as its open routine does. OpenDatabase and CloseDatabase are
+// refused at once while an operation of another caller runs (mainprogram::RefuseWhileBusy): an
+// import of another client, say.
 
 #include "com/ClassTable.h"
 
@@ -47,7 +49,8 @@ public:
     Q_INVOKABLE void Show();
     // Hides the main window (it stays loaded).
     Q_INVOKABLE void Hide();
-    // OpenProjectDb(strDBDatei, True, True, False).
+    // OpenProjectDb(strDBDatei, True, True, False): True when the project is open, False when it
+    // cannot be opened (after its message).
     Q_INVOKABLE bool OpenDatabase(const QString& strDBDatei);
     // CloseProjectDb(True, False). True when the project is closed, also when only its compaction
     // was refused (a notice, no error of the call). A close that is refused leaves the project open:

@@ -40,11 +40,11 @@ void DECatalogue::openConnection(const QString& path, bool readOnly)
     DE::instance().openConnection(path, readOnly);
 }
 
-QString DECatalogue::runUpgrades()
+UpgradeOutcome DECatalogue::runUpgrades()
 {
-    return KeptListRowsNotice(UpgradeProjectDb(
+    return UpgradeProjectDb(
         DE::instance().connFQ(),
-        QStringLiteral("%1.%2.%3").arg(app::Major()).arg(app::Minor()).arg(app::Revision())));
+        QStringLiteral("%1.%2.%3").arg(app::Major()).arg(app::Minor()).arg(app::Revision()));
 }
 
 void DECatalogue::bindCommands()

@@ -13,6 +13,7 @@
 #include "ado/Command.h"
 #include "ado/Connection.h"
 #include "ado/Recordset.h"
+#include "core/project/Upgrades.h"
 
 #include <QList>
 #include <QString>
@@ -34,9 +35,9 @@ public:
     // Opens connFQ on the file (which must exist); for reading only when readOnly (the data layer
     // refuses every save then).
     virtual void openConnection(const QString& path, bool readOnly = false) = 0;
-    // The schema and reference-data upgrades of the open file; the notice to show once the project
-    // is open (empty: none).
-    virtual QString runUpgrades() = 0;
+    // The schema and reference-data upgrades of the open file: what is to be said once the project
+    // is open (UpgradeNotice). A write that the file or its disk refuses raises UpgradeNotWritten.
+    virtual UpgradeOutcome runUpgrades() = 0;
     // Binds every command to connFQ.
     virtual void bindCommands() = 0;
 
@@ -77,7 +78,7 @@ class DECatalogue : public ProjectCatalogue {
 public:
     ado::ConnectionPtr connFQ() const override;
     void openConnection(const QString& path, bool readOnly) override;
-    QString runUpgrades() override;
+    UpgradeOutcome runUpgrades() override;
     void bindCommands() override;
     QStringList recordsetNames() const override;
     QString commandName(const QString& recordsetName) const override;

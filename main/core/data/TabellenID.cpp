@@ -7,6 +7,7 @@
 #include "basic/Basic.h"
 #include "com/ComError.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -170,6 +171,17 @@ void TabellenID::SaveIds()
         }
         rs.moveNext();
     }
+}
+
+void TabellenID::StoreForNextOpen()
+{
+    ProjectCatalogue& cat = catalogue();
+    if (!cat.isOpen() || cat.connFQ()->dataSource() != m_loadedFrom)
+        return;
+    SaveIds();
+    Repair();
+    for (int slot = 0; slot < kSlots; ++slot)
+        m_entries[slot].NextId = std::max(m_entries[slot].NextId, m_repaired[slot]);
 }
 
 const TabellenID::Entry& TabellenID::entry(int slot) const

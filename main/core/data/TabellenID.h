@@ -50,6 +50,13 @@ public:
     // another project), and for the template database (which new projects are copied from and so
     // must keep its counters).
     void SaveIds();
+    // Writes the counters as the next open's repair would leave them: those that changed (SaveIds),
+    // then each one that is not above the highest ID of its table raised above it (the counter of
+    // the error log among them, whose rows the database numbers), also in memory. For a run that
+    // writes records and rows of the error log (an import), so that the next open of the project
+    // has nothing to write. Nothing for the template and a write-protected file; errors go to the
+    // caller.
+    void StoreForNextOpen();
 
     const Entry& entry(int slot) const;
     // The file the counters were loaded from; empty when none.

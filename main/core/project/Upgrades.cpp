@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -86,7 +87,7 @@ const QString kStep = QStringLiteral("fq_upgrade_step");
 // Runs a step within the upgrade's transaction: it is kept whole or undone whole. An error that
 // belongs to the step (a missing table, a refused write) undoes it silently and the next one runs;
 // one that ends the upgrade (see endsTheUpgrade) reaches the caller.
-template <class Step> void trapped(const ado::ConnectionPtr& conn, Step&& step)
+template <class Step> void trapped(const ado::ConnectionPtr& conn, Step&& step, QString* error = nullptr)
 {
     conn->savepoint(kStep);
     try {
@@ -95,9 +96,25 @@ template <class Step> void trapped(const ado::ConnectionPtr& conn, Step&& step)
         if (endsTheUpgrade(conn, e))
             throw;
         conn->rollbackToSavepoint(kStep);
+        if (error) {
+            const auto* com = dynamic_cast<const com::ComError*>(&e);
+            *error = com ? com->description() : QString::fromLocal8Bit(e.what());
+        }
         return;
     }
     conn->releaseSavepoint(kStep);
+}
+
+// Runs a step of the program's own (13 to 15) as trapped does; one that failed is named in failed
+// (the table it works on and what it could not do, with the reason), so that the open says so.
+template <class Step>
+void reported(const ado::ConnectionPtr& conn, std::vector<FailedUpgradeStep>& failed, const QString& table,
+              const QString& what, Step&& step)
+{
+    QString error;
+    trapped(conn, std::forward<Step>(step), &error);
+    if (!error.isEmpty())
+        failed.push_back({table, what + QStringLiteral(": ") + error});
 }
 
 bool isText(const QVariant& v, const QString& text)
@@ -140,13 +157,8 @@ void fillKodierung(const ado::ConnectionPtr& conn)
 {
     auto rs = openOwn(conn, QStringLiteral("SELECT * FROM Untersuchung WHERE Kodierung is null"));
     while (!rs->eof()) {
-        const QVariant version = rs->value(QStringLiteral("VersionsNr"));
-        int kodierung = 5;
-        if (isText(version, QStringLiteral("2006")))
-            kodierung = 2;
-        else if (isText(version, QStringLiteral("0601")))
-            kodierung = 4;
-        rs->setValue(QStringLiteral("Kodierung"), kodierung);
+        rs->setValue(QStringLiteral("Kodierung"),
+                     KodierungOfVersionsNr(rs->value(QStringLiteral("VersionsNr"))));
         rs->update();
         rs->moveNext();
     }
@@ -282,6 +294,12 @@ void ensureMedium0(const ado::ConnectionPtr& conn)
 // did not have, or one whose meaning moved) moves to a new id with the records entered by hand that
 // hold it, and the published row takes the id: the imported records, and the records of the meaning
 // that moves there, then read the published row, and the user's records the user's row.
+//
+// In the lists whose records hold the id of the row of their code (the drainage kinds and the
+// materials: the imports look the code up), a row a user added on an id that the template of 7.3.0
+// lacked and a later published code took is the published row when it holds that code (it stays
+// as the user made it); with another code it moves to a new id with every record that holds it, and
+// the published row takes the id, so that the imports find the published code.
 //
 // The rows a user changed that stay (whole, under their id or a new one) are named after the open
 // when their surcharge points of ISYBAU 2006 are not those of the published row of their meaning:
@@ -438,6 +456,18 @@ const QHash<QString, MovedMeanings>& movedMeanings()
 // The tables of the records that hold the ids of the lists.
 const QStringList kRecordTables = {QStringLiteral("UHaltung"), QStringLiteral("USchacht")};
 
+// The lists whose records hold the id of the row of their code (the imports look the code up), with
+// the column of UHaltung and USchacht that holds it: the codes published after the template of
+// 7.3.0 took ids that it lacked, and a user may have added a row there.
+const QHash<QString, QString>& codedRecordColumns()
+{
+    static const QHash<QString, QString> columns = {
+        {QStringLiteral("Art_Kanal"), QStringLiteral("KanalartID")},
+        {QStringLiteral("Art_Material"), QStringLiteral("MaterialID")},
+    };
+    return columns;
+}
+
 // The key of the current row of each moved meaning of the template of 7.3.0 (by the key it had there).
 QHash<QString, QString> movedMeaningKeys(const MovedMeanings& moved)
 {
@@ -518,16 +548,76 @@ std::vector<KeptListRow> upgradeList(const ado::ConnectionPtr& conn, const QStri
         changed = true;
     }
 
+    // A new id for a row of its own: above every id of the file and of the current list.
+    qlonglong nextOwn = -1;
+    const auto newId = [&] {
+        if (nextOwn < 0) {
+            nextOwn = 0;
+            for (const QString& k : keys)
+                nextOwn = std::max(nextOwn, k.toLongLong() + 1);
+            for (auto it = current.begin(); it != current.end(); ++it)
+                nextOwn = std::max(nextOwn, it.key().toLongLong() + 1);
+        }
+        return nextOwn++;
+    };
+    // Moves the row of the key, whose values are given, to a new id, and gives the key the current
+    // list's row; the new id.
+    const auto moveToNewId = [&](const QString& k, const QVariantList& values) {
+        const qlonglong id = newId();
+        rs->addNew();
+        for (int i = 0; i < values.size(); ++i)
+            rs->setValue(i, rs->fields()[i].name().compare(key, Qt::CaseInsensitive) == 0 ? QVariant(id)
+                                                                                          : values[i]);
+        rs->update();
+        rs->moveFirst();
+        while (!rs->eof() && keyText(rs->value(key)) != k)
+            rs->moveNext();
+        if (!rs->eof())
+            takeCurrent(k);
+        return id;
+    };
+    const auto valuesOfRow = [&] {
+        QVariantList values;
+        for (int i = 0; i < rs->fields().count(); ++i)
+            values << rs->value(i);
+        return values;
+    };
+
+    // A row a user added on an id that the template of 7.3.0 lacked and a later published code
+    // took, in a list whose records hold the id of the row of their code: one of the published code
+    // is that row and stays; one of another code moves to a new id with every record that holds it
+    // (they all mean the user's row), and the published row takes the id, unless another row of the
+    // file holds the published code already.
+    QSet<QString> ownPublished; // the user's rows that hold the published code of their id
+    const auto heldBy = codedRecordColumns().constFind(table);
+    const auto firstRows = std::find_if(earlier.cbegin(), earlier.cend(),
+                                        [](const auto& e) { return e.first == kFirstTemplate; });
+    if (heldBy != codedRecordColumns().constEnd() && !code.isEmpty() && firstRows != earlier.cend()) {
+        QList<QPair<QString, QVariantList>> inTheWay; // key, every value of the row
+        for (rs->moveFirst(); !rs->eof(); rs->moveNext()) {
+            const QString k = keyText(rs->value(key));
+            if (!current.contains(k) || firstRows->second.contains(k) || rowHolds(current[k]))
+                continue;
+            const QString published = value(current[k], code).toString().toCaseFolded();
+            if (rs->value(code).toString().toCaseFolded() == published)
+                ownPublished.insert(k);
+            else if (!codes.contains(published))
+                inTheWay.append({k, valuesOfRow()});
+        }
+        for (const auto& [k, values] : inTheWay) {
+            const qlonglong id = moveToNewId(k, values);
+            for (const QString& records : kRecordTables)
+                conn->execute(QStringLiteral("UPDATE [%1] SET [%2] = ? WHERE [%2] = ?").arg(records, *heldBy),
+                              QVariantList{id, k.toLongLong()});
+            changed = true;
+        }
+    }
+
     // The records entered by hand keep the meaning of the ids they hold.
     QHash<QString, QString> meaningOfMoved; // key of a user's row that moved -> key of its meaning's row
     const auto moved = movedMeanings().constFind(table);
     if (moved != movedMeanings().constEnd() && !firstRewritten.isEmpty()) {
         const QHash<QString, ListRow>& first = earlier.first().second;
-        qlonglong nextOwn = 0; // the id above every id of the file and of the current list
-        for (const QString& k : keys)
-            nextOwn = std::max(nextOwn, k.toLongLong() + 1);
-        for (auto it = current.begin(); it != current.end(); ++it)
-            nextOwn = std::max(nextOwn, it.key().toLongLong() + 1);
         QList<QPair<qlonglong, qlonglong>> mapping;
 
         // A row of a user on an id whose meaning the published codes changed moves to a new id.
@@ -543,23 +633,10 @@ std::vector<KeptListRow> upgradeList(const ado::ConnectionPtr& conn, const QStri
             const QString k = keyText(rs->value(key));
             if (!newMeaning.contains(k) || !current.contains(k) || rowHolds(current[k]))
                 continue;
-            QVariantList values;
-            for (int i = 0; i < rs->fields().count(); ++i)
-                values << rs->value(i);
-            userRows.append({k, values});
+            userRows.append({k, valuesOfRow()});
         }
         for (const auto& [k, values] : userRows) {
-            const qlonglong id = nextOwn++;
-            rs->addNew();
-            for (int i = 0; i < values.size(); ++i)
-                rs->setValue(i, rs->fields()[i].name().compare(key, Qt::CaseInsensitive) == 0 ? QVariant(id)
-                                                                                              : values[i]);
-            rs->update();
-            rs->moveFirst();
-            while (!rs->eof() && keyText(rs->value(key)) != k)
-                rs->moveNext();
-            if (!rs->eof())
-                takeCurrent(k);
+            const qlonglong id = moveToNewId(k, values);
             mapping.append({k.toLongLong(), id});
             if (meaningKeys.contains(k)) // a row of 7.3.0 the user changed: the meaning it had
                 meaningOfMoved.insert(QString::number(id), meaningKeys[k]);
@@ -596,7 +673,7 @@ std::vector<KeptListRow> upgradeList(const ado::ConnectionPtr& conn, const QStri
             if (!heldByHand(from))
                 continue;
             // the meaning keeps a row of its own: the earlier template's row under a new id
-            const qlonglong id = nextOwn++;
+            const qlonglong id = newId();
             rs->addNew();
             for (const QString& c : columns)
                 rs->setValue(c, c == key ? QVariant(id) : value(first[k], c));
@@ -642,7 +719,7 @@ std::vector<KeptListRow> upgradeList(const ado::ConnectionPtr& conn, const QStri
         QString meaning;
         if (meaningOfMoved.contains(k))
             meaning = meaningOfMoved[k];
-        else if (current.contains(k) && !rowHolds(current[k]) && ofATemplate(k))
+        else if (current.contains(k) && !rowHolds(current[k]) && (ofATemplate(k) || ownPublished.contains(k)))
             meaning = k;
         if (!current.contains(meaning))
             continue; // a row the user added: its meaning is the user's own
@@ -651,7 +728,8 @@ std::vector<KeptListRow> upgradeList(const ado::ConnectionPtr& conn, const QStri
                         rs->value(points->text).toString(),
                         {},
                         current[meaning].value(points->text.toCaseFolded()).value_or(QString()),
-                        {}};
+                        {},
+                        table};
         bool same = true;
         for (const QString& c : pointColumns) {
             row.points << rs->value(c);
@@ -664,35 +742,35 @@ std::vector<KeptListRow> upgradeList(const ado::ConnectionPtr& conn, const QStri
     return kept;
 }
 
-// Runs statements by the engine itself; a failure raises EngineError.
-void runByEngine(sqlite3* db, const QString& sql)
+const QString kUpgradeSource = QStringLiteral("UpgradeProjectDb");
+
+// Runs statements by the engine itself; a failure is raised as the connection raises those of its
+// own statements (a write the file or its disk refuses ends the transaction, with its reason).
+void runByEngine(const ado::ConnectionPtr& conn, const QString& sql)
 {
-    char* message = nullptr;
-    const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &message);
-    if (rc == SQLITE_OK)
-        return;
-    const QString text = QString::fromUtf8(message ? message : sqlite3_errstr(rc));
-    sqlite3_free(message);
-    throw EngineError(sqlite3_extended_errcode(db), text);
+    const int rc = sqlite3_exec(conn->handle(), sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        conn->raiseEngineFailure(rc, kUpgradeSource);
 }
 
 // The texts of the first column of a query run by the engine itself, with its one parameter.
-QStringList textsByEngine(sqlite3* db, const char* query, const QString& parameter)
+QStringList textsByEngine(const ado::ConnectionPtr& conn, const char* query, const QString& parameter)
 {
+    sqlite3* db = conn->handle();
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, query, -1, &stmt, nullptr) != SQLITE_OK)
-        throw EngineError(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
+    const int prepared = sqlite3_prepare_v2(db, query, -1, &stmt, nullptr);
+    // (finalized once a failure has been raised: the engine's message is read first)
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(stmt, sqlite3_finalize);
+    if (prepared != SQLITE_OK)
+        conn->raiseEngineFailure(prepared, kUpgradeSource);
     const QByteArray value = parameter.toUtf8();
     sqlite3_bind_text(stmt, 1, value.constData(), int(value.size()), SQLITE_TRANSIENT);
     QStringList texts;
     int rc = SQLITE_OK;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
         texts.append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))));
-    const int error = sqlite3_extended_errcode(db);
-    const QString text = QString::fromUtf8(sqlite3_errmsg(db));
-    sqlite3_finalize(stmt);
     if (rc != SQLITE_DONE)
-        throw EngineError(error, text);
+        conn->raiseEngineFailure(rc, kUpgradeSource);
     return texts;
 }
 
@@ -702,7 +780,8 @@ QStringList textsByEngine(sqlite3* db, const char* query, const QString& paramet
 // place: the table is renamed (the stored queries, which name the table, are left as they are), made
 // again under its name by its own statement with the column's type widened, given its rows (their
 // keys and row numbers with them) and its indexes by their own statements, and the renamed one is
-// dropped. A column of another type or size than that stays as it is.
+// dropped. A column of another type or size than that stays as it is. Rows without their run stay
+// as they were.
 void widenContinuousDefectNumber(const ado::ConnectionPtr& conn, const QString& table)
 {
     const QString column = QStringLiteral("StreckenschadenNr");
@@ -715,7 +794,7 @@ void widenContinuousDefectNumber(const ado::ConnectionPtr& conn, const QString& 
     }
     sqlite3* db = conn->handle();
     const QStringList statement = textsByEngine(
-        db, "SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = ?1 COLLATE NOCASE", table);
+        conn, "SELECT sql FROM sqlite_schema WHERE type = 'table' AND name = ?1 COLLATE NOCASE", table);
     if (statement.size() != 1)
         return;
     // the column's declaration: its name and a text type of the size 1
@@ -730,11 +809,11 @@ void widenContinuousDefectNumber(const ado::ConnectionPtr& conn, const QString& 
             QStringLiteral("Die Spalte %1 der Tabelle %2 ist unerwartet deklariert.").arg(column, table));
     widened.replace(match.capturedStart(1), match.capturedLength(1), QStringLiteral("2"));
     if (!textsByEngine(
-             db, "SELECT name FROM sqlite_schema WHERE type = 'trigger' AND tbl_name = ?1 COLLATE NOCASE",
+             conn, "SELECT name FROM sqlite_schema WHERE type = 'trigger' AND tbl_name = ?1 COLLATE NOCASE",
              table)
              .isEmpty())
         throw EngineError(SQLITE_ERROR, QStringLiteral("Die Tabelle %1 hat Trigger.").arg(table));
-    const QStringList indexes = textsByEngine(db,
+    const QStringList indexes = textsByEngine(conn,
                                               "SELECT sql FROM sqlite_schema WHERE type = 'index' AND "
                                               "tbl_name = ?1 COLLATE NOCASE AND sql IS NOT NULL",
                                               table);
@@ -757,27 +836,40 @@ void widenContinuousDefectNumber(const ado::ConnectionPtr& conn, const QString& 
             int legacy;
             ~Restore() { sqlite3_db_config(db, SQLITE_DBCONFIG_LEGACY_ALTER_TABLE, legacy, nullptr); }
         } restore{db, legacy};
-        runByEngine(db, QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoted, old));
+        runByEngine(conn, QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoted, old));
     }
-    runByEngine(db, widened);
-    runByEngine(db, QStringLiteral("INSERT INTO %1 SELECT * FROM %2").arg(quoted, old));
-    runByEngine(db, QStringLiteral("DROP TABLE %1").arg(old));
+    runByEngine(conn, widened);
+    {
+        // The rows go as they are, an observation whose run is gone among them (a file of an
+        // earlier version may hold one): the relations are checked when the renamed table has gone,
+        // which takes such a row with it, so that the copy adds none that was not there before.
+        runByEngine(conn, QStringLiteral("PRAGMA defer_foreign_keys = ON"));
+        struct Immediate {
+            sqlite3* db;
+            ~Immediate() { sqlite3_exec(db, "PRAGMA defer_foreign_keys = OFF", nullptr, nullptr, nullptr); }
+        } immediate{db};
+        runByEngine(conn, QStringLiteral("INSERT INTO %1 SELECT * FROM %2").arg(quoted, old));
+        runByEngine(conn, QStringLiteral("DROP TABLE %1").arg(old));
+    }
     for (const QString& index : indexes)
-        runByEngine(db, index);
+        runByEngine(conn, index);
 }
 
-// Every list whose rows the program carries; the rows a user changed that the lists kept.
-std::vector<KeptListRow> upgradeLists(const ado::ConnectionPtr& conn)
+// Every list whose rows the program carries: the rows a user changed that the lists kept, and the
+// lists that could not be brought up to date.
+void upgradeLists(const ado::ConnectionPtr& conn, UpgradeOutcome& outcome)
 {
-    std::vector<KeptListRow> kept;
     for (const QString& file : QDir(QStringLiteral(":/lists/current")).entryList(QDir::Files, QDir::Name)) {
         const QString table = file.chopped(4);
         std::vector<KeptListRow> rows;
-        trapped(conn, [&] { rows = upgradeList(conn, table); });
+        reported(conn, outcome.failed, table,
+                 QStringLiteral("Die Auswahlliste '%1' konnte nicht auf den Stand dieser Version gebracht "
+                                "werden")
+                     .arg(table),
+                 [&] { rows = upgradeList(conn, table); });
         // (a list whose step was undone keeps nothing: its rows are as before)
-        kept.insert(kept.end(), rows.begin(), rows.end());
+        outcome.kept.insert(outcome.kept.end(), rows.begin(), rows.end());
     }
-    return kept;
 }
 
 std::optional<QList<qlonglong>> versionParts(const QString& text)
@@ -802,25 +894,35 @@ std::optional<QList<qlonglong>> versionParts(const QString& text)
 }
 
 // 15. The mark of the import that wrote a row (ImportID) in the properties, surveys, runs and
-// observations, added to each table that lacks it. The rows there before keep no mark: no import
-// is known to have written them.
-void addImportMarks(const ado::ConnectionPtr& conn)
+// observations, added to the table that lacks it. The runs and observations there before keep no
+// mark. The imports of the file's version took the file's values for every property and survey,
+// whoever made it, and the file cannot tell who did: the properties and surveys there before keep
+// that rule, marked as written by an import: a survey by the first import of its sections and
+// manholes, a property by the first of its surveys, or by 0 where no import of them is known.
+void addImportMark(const ado::ConnectionPtr& conn, const QString& table)
 {
-    for (const char* table :
-         {"Liegenschaft", "Untersuchung", "Zustand", "Inspektion", "Zustand_Schacht", "Inspektion_Schacht"}) {
-        const QString name = QString::fromLatin1(table);
-        bool present = false;
-        {
-            auto probe = conn->execute(QStringLiteral("SELECT * FROM %1 WHERE False").arg(name));
-            present = probe->fields().contains(QStringLiteral("ImportID"));
-        }
-        if (!present)
-            conn->execute(QStringLiteral("ALTER TABLE %1 ADD ImportID INTEGER").arg(name));
+    {
+        auto probe = conn->execute(QStringLiteral("SELECT * FROM %1 WHERE False").arg(table));
+        if (probe->fields().contains(QStringLiteral("ImportID")))
+            return;
     }
+    conn->execute(QStringLiteral("ALTER TABLE %1 ADD ImportID INTEGER").arg(table));
+    if (table == QLatin1String("Untersuchung"))
+        runByEngine(
+            conn,
+            QStringLiteral(
+                "UPDATE Untersuchung SET ImportID = coalesce((SELECT min(ImportID) FROM "
+                "(SELECT ImportID FROM UHaltung WHERE UntersuchungID = Untersuchung.ID "
+                "UNION ALL SELECT ImportID FROM USchacht WHERE UntersuchungID = Untersuchung.ID)), 0)"));
+    else if (table == QLatin1String("Liegenschaft"))
+        runByEngine(conn,
+                    QStringLiteral("UPDATE Liegenschaft SET ImportID = coalesce((SELECT min(ImportID) FROM "
+                                   "Untersuchung WHERE LiegenID = Liegenschaft.ID AND ImportID <> 0), 0)"));
 }
 
-// The steps, in order (see Upgrades.h); the rows a user changed that the lists kept.
-std::vector<KeptListRow> upgradeSteps(const ado::ConnectionPtr& conn, const QString& programVersion)
+// The steps, in order (see Upgrades.h): the rows a user changed that the lists kept, and the steps
+// of the program's own that failed.
+UpgradeOutcome upgradeSteps(const ado::ConnectionPtr& conn, const QString& programVersion)
 {
     trapped(conn, [&] { upgradeVersion(conn, programVersion); });
     trapped(conn, [&] { addKodierung(conn); });
@@ -872,14 +974,36 @@ std::vector<KeptListRow> upgradeSteps(const ado::ConnectionPtr& conn, const QStr
             ensureInfo(conn, QString::fromLatin1(row.zeichen), row.stelle, QString::fromUtf8(row.text));
         });
     ensureMedium0(conn);
-    std::vector<KeptListRow> kept = upgradeLists(conn);
+    UpgradeOutcome outcome;
+    upgradeLists(conn, outcome);
     for (const QString& table : {QStringLiteral("Inspektion"), QStringLiteral("Inspektion_Schacht")})
-        trapped(conn, [&] { widenContinuousDefectNumber(conn, table); });
-    trapped(conn, [&] { addImportMarks(conn); });
-    return kept;
+        reported(conn, outcome.failed, table,
+                 QStringLiteral("Die Spalte 'StreckenschadenNr' der Tabelle '%1' konnte nicht für "
+                                "zweistellige Streckenschadennummern verbreitert werden")
+                     .arg(table),
+                 [&] { widenContinuousDefectNumber(conn, table); });
+    // (the surveys before the properties: a property takes the mark of its surveys)
+    for (const char* name :
+         {"Untersuchung", "Liegenschaft", "Zustand", "Inspektion", "Zustand_Schacht", "Inspektion_Schacht"}) {
+        const QString table = QString::fromLatin1(name);
+        reported(
+            conn, outcome.failed, table,
+            QStringLiteral("Die Spalte 'ImportID' der Tabelle '%1' konnte nicht angelegt werden").arg(table),
+            [&] { addImportMark(conn, table); });
+    }
+    return outcome;
 }
 
 } // namespace
+
+int KodierungOfVersionsNr(const QVariant& versionsNr)
+{
+    if (isText(versionsNr, QStringLiteral("2006")))
+        return 2;
+    if (isText(versionsNr, QStringLiteral("0601")))
+        return 4;
+    return 5;
+}
 
 std::optional<int> CompareVersions(const QString& a, const QString& b)
 {
@@ -897,15 +1021,13 @@ std::optional<int> CompareVersions(const QString& a, const QString& b)
     return 0;
 }
 
-std::vector<KeptListRow> UpgradeProjectDb(const QString& programVersion)
+UpgradeOutcome UpgradeProjectDb(const QString& programVersion)
 {
     return UpgradeProjectDb(DE::instance().connFQ(), programVersion);
 }
 
-QString KeptListRowsNotice(const std::vector<KeptListRow>& rows)
+QString KeptListRowText(const KeptListRow& row, bool withList)
 {
-    if (rows.empty())
-        return QString();
     const auto points = [](const QVariantList& values) {
         QStringList parts;
         const char* const goals[] = {"D", "S", "B"};
@@ -914,33 +1036,77 @@ QString KeptListRowsNotice(const std::vector<KeptListRow>& rows)
                          (values[i].isValid() ? QString::number(values[i].toDouble()) : QStringLiteral("-"));
         return parts.join(QStringLiteral(", "));
     };
+    return (withList ? row.list + QLatin1Char(' ') : QString()) +
+           QStringLiteral("%1 '%2': %3 (veröffentlicht für '%4': %5)")
+               .arg(row.id)
+               .arg(row.text, points(row.points), row.meaning, points(row.published));
+}
+
+QString KeptListRowsNotice(const std::vector<KeptListRow>& rows)
+{
+    if (rows.empty())
+        return QString();
     QString text = QStringLiteral(
         "Von Hand geänderte Einträge der Auswahllisten sind geblieben, wie sie waren. Ihre Zusatzpunkte für "
         "die "
         "Bewertung nach ISYBAU 2006 sind nicht die veröffentlichten Punkte ihrer Bedeutung:\r\n");
     for (const KeptListRow& r : rows)
-        text += QStringLiteral("%1 %2 '%3': %4 (veröffentlicht für '%5': %6)\r\n")
-                    .arg(r.list)
-                    .arg(r.id)
-                    .arg(r.text, points(r.points), r.meaning, points(r.published));
+        text += KeptListRowText(r) + QStringLiteral("\r\n");
     return text +
            QStringLiteral("Haltungen und Schächte mit diesen Einträgen werden mit deren Punkten bewertet; "
                           "ändern Sie die Einträge, wo die veröffentlichten Punkte gelten sollen.");
 }
 
-std::vector<KeptListRow> UpgradeProjectDb(const ado::ConnectionPtr& conn, const QString& programVersion)
+QString UpgradeNotice(const UpgradeOutcome& outcome)
+{
+    QString text = KeptListRowsNotice(outcome.kept);
+    if (outcome.failed.empty())
+        return text;
+    if (!text.isEmpty())
+        text += QStringLiteral("\r\n\r\n");
+    text += QStringLiteral(
+        "Das Projekt konnte beim Öffnen nicht vollständig aktualisiert werden; das nächste Öffnen "
+        "versucht es erneut:");
+    for (const FailedUpgradeStep& step : outcome.failed)
+        text += QStringLiteral("\r\n") + step.text;
+    return text;
+}
+
+namespace {
+
+// Whether the error of the engine says that the file or its disk refused a write.
+bool refusedWrite(int nativeError)
+{
+    switch (nativeError & 0xff) {
+    case SQLITE_FULL:
+    case SQLITE_IOERR:
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+UpgradeOutcome UpgradeProjectDb(const ado::ConnectionPtr& conn, const QString& programVersion)
 {
     // The whole upgrade is one transaction: it is in the file whole or not at all, and a file that
     // another connection holds locked is refused within one busy time-out (at the begin, or at the
     // commit, which waits for the readers of other connections).
     if (conn->inTransaction())
-        ado::raise(ado::err::IllegalOperation, QStringLiteral("UpgradeProjectDb"),
+        ado::raise(ado::err::IllegalOperation, kUpgradeSource,
                    QStringLiteral("Die Projektdatei kann nicht aktualisiert werden, solange eine Transaktion "
                                   "geöffnet ist."));
+    // A file that cannot be written opens as it is.
+    if (conn->isReadOnly())
+        return {};
     conn->beginTrans();
+    const uint64_t transaction = conn->transactionNumber();
     try {
         const ado::Connection::ContentMark before = conn->contentMark();
-        std::vector<KeptListRow> kept = upgradeSteps(conn, programVersion);
+        UpgradeOutcome outcome = upgradeSteps(conn, programVersion);
         const ado::Connection::ContentMark after = conn->contentMark();
         // A file that needed nothing is left by a rollback: a commit would wait for the readers of
         // other connections even when there is nothing to write.
@@ -948,7 +1114,22 @@ std::vector<KeptListRow> UpgradeProjectDb(const ado::ConnectionPtr& conn, const 
             conn->rollbackTrans();
         else
             conn->commitTrans();
-        return kept;
+        return outcome;
+    } catch (const com::ComError& e) {
+        // what ended the transaction: a write the file or its disk refused, or another failure
+        std::optional<ado::Error> cause = conn->transactionEndedBy(transaction);
+        if (!cause && conn->errors().count() > 0)
+            cause = conn->errors()[0];
+        if (conn->inTransaction()) {
+            try {
+                conn->rollbackTrans();
+            } catch (const std::exception&) {
+                // the failure that ended the upgrade is the one to report
+            }
+        }
+        if (cause && refusedWrite(cause->nativeError))
+            throw UpgradeNotWritten(e.number(), e.source(), e.description());
+        throw;
     } catch (...) {
         if (conn->inTransaction()) {
             try {

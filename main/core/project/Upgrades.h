@@ -32,26 +32,40 @@
 //      still an earlier template's row takes this template's values; any other row stays. Where an
 //      id of the template of 7.3.0 took another meaning, the sections and manholes entered by hand
 //      take the id of their meaning, and a row a user added or changed on such an id moves to a new
-//      id with the records entered by hand that hold it, leaving the id to the published row. The
-//      rows a user changed whose surcharge points are not the published ones of their meaning are
-//      the result, from the open that brings their list up to date.
+//      id with the records entered by hand that hold it, leaving the id to the published row. In
+//      the lists whose records hold the id of the row of their code (drainage kinds, materials), a
+//      row a user added on an id that the template of 7.3.0 lacked and the published codes use is
+//      the published row when it holds the published code; with another code it moves to a new id
+//      with every record that holds it, leaving the id to the published row (unless the file holds
+//      the published code in another row). The rows a user changed whose surcharge points are not
+//      the published ones of their meaning are the result, from the open that brings their list up
+//      to date.
 //  14. Inspektion.StreckenschadenNr and Inspektion_Schacht.StreckenschadenNr hold two characters
 //      (the continuous-defect numbers 1 to 99 of the exchange files): a column of one character, as
 //      earlier templates declared it, is widened; the table is written anew with its rows, row
-//      numbers and indexes, and the stored queries are left as they are.
+//      numbers and indexes (an observation whose run is gone among them, as it was), and the stored
+//      queries are left as they are.
 //  15. Liegenschaft, Untersuchung, Zustand, Inspektion, Zustand_Schacht and Inspektion_Schacht get
-//      the column ImportID (INTEGER, the import that wrote the row) when they lack it; the rows
-//      there before keep it Null.
+//      the column ImportID (INTEGER, the import that wrote the row) when they lack it. The runs and
+//      observations there before keep it Null. A property or survey there before was taken by the
+//      imports of its version as the file gave it, whoever made it: it keeps that rule, so it gets
+//      the import of its records (a survey the smallest ImportID of its sections and manholes, a
+//      property that of its surveys), or 0 where no import of its records is known, and never
+//      counts as entered by hand.
 // The upgrade is one transaction, each step in a savepoint of its own. Steps 1 to 11, 15, each list
-// of step 13 and each table of step 14 end silently on an error of their own (the step is undone,
-// the next one runs). Step 12
-// lets an error of its first query (no table Art_Medium) reach the caller; later errors end it
-// silently. An error that ends the transaction or says that the file is locked, full or damaged, a
-// commit that finds the file locked, and step 12's first query undo the whole upgrade and reach the
-// caller; the connection then has no transaction open. A file that needed nothing is left by a
-// rollback, so that it opens beside a reader.
+// of step 13 and each table of step 14 end on an error of their own (the step is undone, the next
+// one runs): steps 1 to 11 silently, steps 13 to 15 naming what failed in the result, so that the
+// open says so (they run again at the next open). Step 12 lets an error of its first query (no
+// table Art_Medium) reach the caller; later errors end it silently. An error that ends the
+// transaction or says that the file is locked, full or damaged, a commit that finds the file
+// locked, and step 12's first query undo the whole upgrade and reach the caller; the connection
+// then has no transaction open. A write that the file or its disk refused (a full disk, a file or
+// folder that may not be written, a disk that fails) reaches the caller as UpgradeNotWritten. A
+// file that needed nothing is left by a rollback, so that it opens beside a reader; a connection
+// that cannot write is not upgraded at all (the file opens as it is).
 
 #include "ado/Connection.h"
+#include "com/ComError.h"
 
 #include <QString>
 #include <QVariantList>
@@ -68,17 +82,47 @@ struct KeptListRow {
     QVariantList points;    // its P2006D, P2006S, P2006B
     QString meaning;        // the text of the published row of its meaning
     QVariantList published; // that row's P2006D, P2006S, P2006B
+    QString table;          // the list's table ("Art_Untergrund")
+};
+
+// A step of the upgrade that failed (steps 13 to 15; it runs again at the next open).
+struct FailedUpgradeStep {
+    QString table; // the table it works on
+    QString text;  // what could not be done and why, in German
+};
+
+// What an upgrade leaves to be said after the open.
+struct UpgradeOutcome {
+    std::vector<KeptListRow> kept;         // the rows a user changed that the lists kept
+    std::vector<FailedUpgradeStep> failed; // the steps that failed
+    bool empty() const { return kept.empty() && failed.empty(); }
+};
+
+// The upgrade could not be stored: the file or its disk refused a write (a full disk, a file or a
+// folder that may not be written, a disk that fails). The description is the data layer's reason;
+// nothing of the upgrade is in the file and no transaction is open.
+class UpgradeNotWritten : public com::ComError {
+public:
+    using com::ComError::ComError;
 };
 
 // Runs the upgrades on connFQ of the data environment. programVersion: the program's own version,
-// major, minor and revision joined by "." ("7.3.0"). The result: the rows a user changed that the
-// upgrade kept, in the lists it brought up to date.
-std::vector<KeptListRow> UpgradeProjectDb(const QString& programVersion);
+// major, minor and revision joined by "." ("7.3.0").
+UpgradeOutcome UpgradeProjectDb(const QString& programVersion);
 // Runs the upgrades on an open connection, which must have no transaction open.
-std::vector<KeptListRow> UpgradeProjectDb(const ado::ConnectionPtr& connection,
-                                          const QString& programVersion);
+UpgradeOutcome UpgradeProjectDb(const ado::ConnectionPtr& connection, const QString& programVersion);
 // The notice of the open about the rows a user changed that the upgrade kept (empty: none).
 QString KeptListRowsNotice(const std::vector<KeptListRow>& rows);
+// The line of the notice about one row: the list (unless withList is false), the id and text of the
+// row, its points and the published points of its meaning.
+QString KeptListRowText(const KeptListRow& row, bool withList = true);
+// The notice of the open about what an upgrade leaves to be said: the kept rows, then the steps
+// that failed (empty: nothing).
+QString UpgradeNotice(const UpgradeOutcome& outcome);
+
+// The coding system that step 3 gives a survey without one, by its version: 2 for "2006", 4 for
+// "0601", 5 for any other (also none).
+int KodierungOfVersionsNr(const QVariant& versionsNr);
 
 // Compares two version texts component by component as whole numbers (a missing component counts
 // as 0, so "7.3" equals "7.3.0"): negative when a is older, 0 when equal, positive when newer;

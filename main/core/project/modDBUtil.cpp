@@ -13,6 +13,7 @@
 #include "core/data/RunTransaction.h"
 #include "core/project/ProjectLock.h"
 #include "core/project/ProjectSchema.h"
+#include "core/project/Upgrades.h"
 #include "core/data/TabellenID.h"
 
 #include "errors/ErrorMessage.h"
@@ -28,6 +29,7 @@
 #include <memory>
 #include <utility>
 
+#include <sqlite3.h>
 #include <unistd.h>
 
 namespace modDBUtil {
@@ -110,6 +112,46 @@ QString ReadOnlyNotice(const QString& strDatei, bool bNoLock)
            ProjectLock::lockFilePath(strDatei) + QStringLiteral("').") + reading;
 }
 
+QString NotWrittenNotice(const QString& strDatei, const QString& reason)
+{
+    return QStringLiteral("Das Projekt '") + strDatei +
+           QStringLiteral("' kann beim Öffnen nicht aktualisiert werden: ") + reason +
+           QStringLiteral("\r\nDas Projekt wird nur zum Lesen geöffnet; Änderungen können nicht gespeichert "
+                          "werden.");
+}
+
+bool WriteRefused(const com::ComError& error, const ado::ConnectionPtr& conn)
+{
+    if (dynamic_cast<const UpgradeNotWritten*>(&error))
+        return true;
+    for (const ado::Error& e : conn->errors())
+        switch (e.nativeError & 0xff) {
+        case SQLITE_FULL:
+        case SQLITE_IOERR:
+        case SQLITE_READONLY:
+        case SQLITE_CANTOPEN:
+            return true;
+        default:
+            break;
+        }
+    return false;
+}
+
+void LogUpgradeOutcome(const UpgradeOutcome& outcome)
+{
+    ErrorLoggerService& logger = services::ErrorLogger();
+    try {
+        for (const KeptListRow& row : outcome.kept)
+            logger.LogNote(QStringLiteral("Auswahlliste ") + row.list, int32_t(row.id), row.table,
+                           QStringLiteral("Von Hand geändert, beim Aktualisieren geblieben: ") +
+                               KeptListRowText(row, false));
+        for (const FailedUpgradeStep& step : outcome.failed)
+            logger.LogNote(QStringLiteral("Aktualisierung beim Öffnen"), 0, step.table, step.text);
+    } catch (const std::exception&) {
+        // the box after the open says it
+    }
+}
+
 ProjectLock* CurrentProjectLock()
 {
     return projectLock().get();
@@ -186,10 +228,28 @@ bool OpenProjectDb(QString& strDatei, bool bAddToMRU, bool bShowProgress, bool b
         if (projectLock())
             RemoveCompactionLeftovers(strDatei);
         cat.openConnection(strDatei, unlocked);
-        const bool readOnly = cat.connFQ()->isReadOnly();
+        bool readOnly = cat.connFQ()->isReadOnly();
 
-        // 8, 9
-        const QString upgradeNotice = cat.runUpgrades();
+        // 8, 9: the upgrades, and the repair of the ID counters that follows, are what the open
+        // writes. A file that cannot take them (its disk is full, say) is opened for reading only,
+        // as it is, and the notice gives the reason. (A file for reading only is not upgraded.)
+        UpgradeOutcome upgrade;
+        QString notWritten;
+        if (!readOnly) {
+            try {
+                upgrade = cat.runUpgrades();
+                if (!bConvert)
+                    TabellenID::instance().Init();
+            } catch (const com::ComError& e) {
+                if (!WriteRefused(e, cat.connFQ()))
+                    throw;
+                notWritten = e.description();
+                upgrade = {};
+                cat.close();
+                cat.openConnection(strDatei, true);
+                readOnly = true;
+            }
+        }
         if (bConvert) {
             if (!ConvertProjectDb(strDatei, progress.get(), true)) {
                 CloseProjectDb(false, false);
@@ -217,6 +277,9 @@ bool OpenProjectDb(QString& strDatei, bool bAddToMRU, bool bShowProgress, bool b
         ErrorMessage::SetEntityNames(&projectEntityNames());
         InitRefTabs();
         services::ErrorLogger().Attach();
+        // what the upgrade leaves to be said is kept in the error log as well (an automation client
+        // sees no box); a log that cannot take it leaves the box alone to say it
+        LogUpgradeOutcome(upgrade);
         services::TreeManager().InitRoot();
         TabellenID::instance().Init();
         modUtil::SetMainCaption(strDatei);
@@ -241,10 +304,13 @@ bool OpenProjectDb(QString& strDatei, bool bAddToMRU, bool bShowProgress, bool b
                                 QStringLiteral("Einstellungen"), app::HelpFile(), 2334, 2334);
         status.Bereit();
         if (readOnly)
-            forms::MsgBox(ReadOnlyNotice(strDatei, unlocked && !IsWriteProtected(strDatei)),
+            forms::MsgBox(notWritten.isEmpty()
+                              ? ReadOnlyNotice(strDatei, unlocked && !IsWriteProtected(strDatei))
+                              : NotWrittenNotice(strDatei, notWritten),
                           forms::vbInformation, QStringLiteral("FQ-Datenbank öffnen"), mainWidget());
-        // the rows of the lists a user changed that the upgrade kept, named once
-        if (!upgradeNotice.isEmpty())
+        // the rows of the lists a user changed that the upgrade kept, and its steps that failed,
+        // named once
+        if (const QString upgradeNotice = UpgradeNotice(upgrade); !upgradeNotice.isEmpty())
             forms::MsgBox(upgradeNotice, forms::vbInformation, QStringLiteral("FQ-Datenbank öffnen"),
                           mainWidget());
         return true;

@@ -8,6 +8,8 @@
 // user-interface thread and works on the catalogue's connection connFQ (ProjectCatalogue.h).
 
 #include "ado/Recordset.h"
+#include "com/ComError.h"
+#include "core/project/Upgrades.h"
 #include "errors/EntityNames.h"
 
 #include <QString>
@@ -38,9 +40,12 @@ namespace modDBUtil {
 // (bAddToMRU), the selection list, the main window's commands and the section graphic set up for it.
 // bShowProgress shows the progress window "Datenbank öffnen" (its cancel button disabled). A
 // write-protected file (IsWriteProtected), and a project whose lock cannot be taken because no lock
-// file can be made beside it (a write-protected folder), is opened for reading only: the caption
-// ends with " (schreibgeschützt)" and a notice says why (ReadOnlyNotice); every save is refused by
-// the data layer. Any failure is shown, no project is open afterwards and the result is False.
+// file can be made beside it (a write-protected folder), is opened for reading only, without its
+// upgrade: the caption ends with " (schreibgeschützt)" and a notice says why (ReadOnlyNotice); every
+// save is refused by the data layer. So is a file whose upgrade or repair of the ID counters cannot
+// be written (a full disk: NotWrittenNotice). The rows a user changed that the upgrade kept, and the
+// steps of it that failed, are named after the open (UpgradeNotice) and in the error log. Any other
+// failure is shown, no project is open afterwards and the result is False.
 // While a long operation runs (mainprogram::LongOperation), or an open or close of another caller
 // (mainprogram::foreignOperation), it does nothing and returns False.
 bool OpenProjectDb(QString& strDatei, bool bAddToMRU, bool bShowProgress, bool bConvert);
@@ -70,6 +75,20 @@ QString NotClosedMessage(const QString& strDatei);
 // '<path>' kann keine Sperrdatei angelegt werden ('<lock file>')."); then, on a line of its own,
 // "Das Projekt wird nur zum Lesen geöffnet; Änderungen können nicht gespeichert werden."
 QString ReadOnlyNotice(const QString& strDatei, bool bNoLock);
+
+// The notice of a project opened for reading only because the open could not write to it (its
+// upgrade or the repair of its ID counters; reason: the data layer's, a full disk say): "Das Projekt
+// '<path>' kann beim Öffnen nicht aktualisiert werden: <reason>", a line break and "Das Projekt wird
+// nur zum Lesen geöffnet; Änderungen können nicht gespeichert werden."
+QString NotWrittenNotice(const QString& strDatei, const QString& reason);
+// Whether an error of the open says that the file or its disk refused a write (UpgradeNotWritten,
+// or an error of the connection of a full disk, a disk that fails, or a file or folder that may not
+// be written).
+bool WriteRefused(const com::ComError& error, const ado::ConnectionPtr& conn);
+// Writes into the error log of the open project, as notes, the rows a user changed that the
+// upgrade kept and the steps of it that failed (once: the next open's upgrade has neither to say).
+// A log that cannot take them is passed over: the box after the open names them.
+void LogUpgradeOutcome(const UpgradeOutcome& outcome);
 
 // Whether a file is a project file of this system, also of an earlier version: an SQLite database
 // (opened read-only, nothing written) that holds the tables of the survey hierarchy and the ID

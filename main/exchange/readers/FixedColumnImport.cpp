@@ -311,6 +311,7 @@ void FixedColumnImport::EndRun(bool ok)
         if (conn->isOpen() && conn->inTransaction()) {
             if (ok) {
                 try {
+                    exchange::StoreCounters();
                     conn->commitTrans();
                 } catch (const com::ComError&) {
                     KeepLogRowsAndRollback();
@@ -704,12 +705,14 @@ void FixedColumnImport::WriteSurvey(TabUntersuchung& untersuchung, int32_t lLieg
     if (untersuchung.EnteredByHand()) {
         WriteKept(untersuchung.Recordset(), QStringLiteral("VersionsNr"), version,
                   exchange::kKindUntersuchung, name);
-        return;
+    } else {
+        untersuchung.setValue(QStringLiteral("LiegenID"), lLiegenschaftId);
+        untersuchung.setValue(QStringLiteral("Name"), name);
+        untersuchung.setValue(QStringLiteral("VersionsNr"), version);
+        untersuchung.setValue(QStringLiteral("ImportID"), m_importId);
     }
-    untersuchung.setValue(QStringLiteral("LiegenID"), lLiegenschaftId);
-    untersuchung.setValue(QStringLiteral("Name"), name);
-    untersuchung.setValue(QStringLiteral("VersionsNr"), version);
-    untersuchung.setValue(QStringLiteral("ImportID"), m_importId);
+    // (the files give no coding system: the one of the version, which the next open would give)
+    exchange::FillKodierung(untersuchung.Recordset());
 }
 
 bool FixedColumnImport::WriteKept(const ado::RecordsetPtr& rs, const QString& column, const QVariant& value,

@@ -5,6 +5,7 @@
 #include "core/data/ProjectCatalogue.h"
 #include "core/data/TabellenID.h"
 #include "core/project/modDBUtil.h"
+#include "core/project/Upgrades.h"
 #include "errors/ErrorLogger.h"
 #include "errors/RuntimeError.h"
 
@@ -17,6 +18,18 @@
 #include <exception>
 
 namespace exchange {
+
+void FillKodierung(const ado::RecordsetPtr& survey)
+{
+    if (basic::IsNull(survey->value(QStringLiteral("Kodierung"))))
+        survey->setValue(QStringLiteral("Kodierung"),
+                         KodierungOfVersionsNr(survey->value(QStringLiteral("VersionsNr"))));
+}
+
+void StoreCounters()
+{
+    TabellenID::instance().StoreForNextOpen();
+}
 
 int32_t AddImportRow(const QString& datei)
 {
@@ -146,6 +159,12 @@ int32_t CheckAfterImport(const checks::ImportStart& start, const std::function<i
         const int32_t found = check(checker);
         if (checked)
             *checked = checker.ImportChecked();
+        // the rows the check logged: the counter of the error log, as the next open would store it
+        try {
+            StoreCounters();
+        } catch (const com::ComError&) {
+            // (the next open stores it, or opens the project for reading only where it cannot)
+        }
         if (const std::optional<RuntimeError>& notSaved = checker.SaveFailure()) {
             failure = notSaved->Description + stored; // (the checker has shown its box)
             return 0;

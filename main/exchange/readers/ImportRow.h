@@ -18,6 +18,16 @@ namespace exchange {
 
 int32_t AddImportRow(const QString& datei);
 
+// What the next open of the project would write for the rows of an import, written by the import
+// itself, so that a project opens as its import left it without writing (on a disk too full for a
+// write, say): the coding system of a survey that has none, as the upgrade gives it by the survey's
+// version (FillKodierung, on the current row of the survey's recordset, before its Update), and the
+// ID counters the run advanced and the counter of the error log its rows advanced (StoreCounters,
+// within the run's transaction, before its commit; the check after the import stores them again
+// for the rows it logged).
+void FillKodierung(const ado::RecordsetPtr& survey);
+void StoreCounters();
+
 // An import run is one transaction: all or nothing. LastLogId, taken before the transaction opens,
 // marks where the run's error-log rows begin; RollbackKeepingLog drops the run's pending edits,
 // rolls the transaction back, writes the run's error-log rows again (the problems outlive the

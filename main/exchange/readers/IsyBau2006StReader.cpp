@@ -391,6 +391,7 @@ int32_t IsyBau2006StReader::Read(const QString& strDatei, const QString& strStam
         ReadObjects(in, collectives, strStamKoll, surveyId);
         if (!in.ok())
             throw ReadFailed{isybau::ParseErrorText(strDatei, in.error())};
+        exchange::StoreCounters();
         catalogue().connFQ()->commitTrans();
         open = false;
         m_header = xml::Document();

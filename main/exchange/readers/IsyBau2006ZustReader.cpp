@@ -399,6 +399,7 @@ int32_t IsyBau2006ZustReader::Read(const QString& strDatei, const QString& strZu
         if (!in.ok())
             throw ReadFailed{isybau::ParseErrorText(strDatei, in.error()), false, true};
         LogUnreadContent();
+        exchange::StoreCounters();
         conn->commitTrans();
         open = false;
         m_inTransaction = false;
@@ -619,6 +620,9 @@ int32_t IsyBau2006ZustReader::ReadUntersuchung(const QString& name, int32_t prop
         put(QStringLiteral("Kodierung"), m_kodiersystem, QStringLiteral("Kodiersystem"), kod);
         put(QStringLiteral("VersionsNr"), versionsNr, QStringLiteral("Kodiersystem"), kod);
     }
+    // (a survey without an order keeps no coding system: the one of its version, which the next
+    // open would give)
+    exchange::FillKodierung(rs);
     if (!keep || kept.filled)
         u.setValue(QStringLiteral("AenderungDatum"), basic::Now());
     u.Update();

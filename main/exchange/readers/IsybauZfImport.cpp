@@ -208,6 +208,7 @@ int32_t IsybauZfImport::Read(const QString& strDatei, const QString& strLiegensc
         }
         if (!exchange::TransactionOpen())
             throw ReadFailed{exchange::TransactionEndedText()};
+        exchange::StoreCounters();
         conn->commitTrans();
         open = false;
         modDBUtil::RequeryAllRecordsets();
