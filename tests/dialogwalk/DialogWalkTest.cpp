@@ -1319,10 +1319,61 @@ TEST_F(Walk, TheNewButtonSaysThatTheNewRecordWaitsForTheFindings)
     ASSERT_NE(list, nullptr);
     EXPECT_TRUE(list->isVisible());
     ASSERT_EQ(boxes.calls().size(), 1) << boxes.prompts().join('|').toStdString();
-    EXPECT_EQ(boxes.calls().first().prompt, frmUHaltung::kNewRecordWaits)
+    EXPECT_EQ(boxes.calls().first().prompt, frmUHaltung::kSectionWaits)
         << boxes.prompts().join('|').toStdString();
     EXPECT_EQ(boxes.calls().first().title, QStringLiteral("Hinweis"));
 }
+
+// With the check mode "Datensatzwechsel verhindern", every button of the bar that leaves a section
+// (the moves and the new button) holds to one rule and says so in one box: a section whose run has
+// a finding, typed into the run a moment before and not yet stored, is not left, the box says why,
+// and the error list names the finding; what was typed stays in its box.
+struct LeaveCase {
+    const char* name;
+    const char* button;
+};
+
+void PrintTo(const LeaveCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class LeaveFaultySection : public Walk, public ::testing::WithParamInterface<LeaveCase> {};
+
+TEST_P(LeaveFaultySection, IsRefusedWithOneBoxWhicheverButtonLeavesIt)
+{
+    Main* w = start();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(GlobalVars::instance().mEinstellungen->DialogPruefung(), 2);
+    QDialog* dialog = openDialog(DialogKind::UHaltung);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(currentId(DialogKind::UHaltung), QStringLiteral("1"));
+    auto* bar = dialog->findChild<controls::FqDBNavigation*>(QStringLiteral("Navigator"));
+    ASSERT_NE(bar, nullptr);
+    const QString sections = stored(QStringLiteral("SELECT COUNT(*) FROM UHaltung"));
+    // The run from above of the ISYBAU 96 section S001 gets a video tape number longer than its
+    // three characters (finding 150).
+    dialog->findChild<QTabWidget*>(QStringLiteral("SSTab"))->setCurrentIndex(1);
+    QApplication::processEvents();
+    type(dialog, "txtVKassetteNrO", QStringLiteral("12345"));
+    boxes.clear();
+    bar->button(QLatin1String(GetParam().button))->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(currentId(DialogKind::UHaltung), QStringLiteral("1"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM UHaltung")), sections);
+    EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("txtVKassetteNrO"))->text(), QStringLiteral("12345"));
+    ASSERT_EQ(boxes.calls().size(), 1) << boxes.prompts().join('|').toStdString();
+    EXPECT_EQ(boxes.calls().first().prompt, frmUHaltung::kSectionWaits);
+    EXPECT_EQ(boxes.calls().first().title, QStringLiteral("Hinweis"));
+    frmErrorLog* list = ErrorFormManager::instance().ErrForm();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Walk, LeaveFaultySection,
+                         ::testing::Values(LeaveCase{"TheNewButton", "new"}, LeaveCase{"TheNextButton", "next"},
+                                           LeaveCase{"TheLastButton", "last"}),
+                         [](const ::testing::TestParamInfo<LeaveCase>& info) { return std::string(info.param.name); });
 
 // ---- Closing the section dialog on a section without a run ------------------------------------------
 
@@ -1420,6 +1471,140 @@ TEST_F(Walk, TheCloseBoxAndEscCloseOnASectionWithARunAndTakeBackAnUntouchedNewOn
     EXPECT_EQ(DialogManager::instance().FormWindow(DialogKind::UHaltung), nullptr);
     EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM UHaltung")), before);
     EXPECT_EQ(boxes.prompts(), QStringList());
+}
+
+// A new section made with the bar's new button or the tree's "Neu...", given a name and no run, and
+// closed by the close box or Esc: the box that a stored section without a run gets says why the
+// dialog stays, the dialog stays on the new section with what was typed, and no row without a name
+// is left behind; the next new button, after a run was given, makes the next section.
+struct CloseNewCase {
+    const char* name;
+    CloseWay way;
+    bool byTree; // the tree's "Neu..." on the survey's "Haltungen", else the bar's new button
+};
+
+void PrintTo(const CloseNewCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CloseNewWithoutRun : public Walk, public ::testing::WithParamInterface<CloseNewCase> {};
+
+// The tree's "Neu..." on the "Haltungen" of a survey.
+void newSectionFromTree(Main* w, int survey)
+{
+    QTreeWidgetItem* node = clickSurvey(w, survey, 1);
+    ASSERT_NE(node, nullptr);
+    QTreeWidget* tree = w->treExplorer;
+    tree->expandItem(node);
+    QApplication::processEvents();
+    QTreeWidgetItem* group = nullptr;
+    for (int i = 0; i < node->childCount(); ++i)
+        if (treenode::key(node->child(i)).endsWith(QLatin1Char('H')))
+            group = node->child(i);
+    ASSERT_NE(group, nullptr);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(group).center());
+    QApplication::processEvents();
+    TreeManager::instance()->menuEntry(QStringLiteral("mnuPopTreeNeu"))->trigger();
+    QApplication::processEvents();
+}
+
+TEST_P(CloseNewWithoutRun, SaysSoKeepsWhatWasTypedAndLeavesNoEmptyRow)
+{
+    const CloseNewCase& c = GetParam();
+    Main* w = start();
+    ASSERT_NE(w, nullptr);
+    GlobalVars::instance().mEinstellungen->setDialogPruefung(1);
+    QDialog* dialog = openDialog(DialogKind::UHaltung);
+    ASSERT_NE(dialog, nullptr);
+    auto* bar = dialog->findChild<controls::FqDBNavigation*>(QStringLiteral("Navigator"));
+    ASSERT_NE(bar, nullptr);
+    const QString before = stored(QStringLiteral("SELECT COUNT(*) FROM UHaltung"));
+    if (c.byTree) {
+        newSectionFromTree(w, 1);
+        dialog->activateWindow();
+        QApplication::setActiveWindow(dialog);
+    } else {
+        bar->button(QStringLiteral("new"))->trigger();
+    }
+    QApplication::processEvents();
+    const QString made = currentId(DialogKind::UHaltung);
+    ASSERT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM UHaltung")), QString::number(before.toInt() + 1));
+    type(dialog, "txtName", QStringLiteral("NEU-7"));
+    type(dialog, "txtStrasse", QStringLiteral("Lindenweg"));
+    boxes.clear();
+    if (c.way == CloseWay::CloseBox)
+        clickCloseBox(dialog);
+    else
+        QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_TRUE(asked(boxes, QStringLiteral("Haltungen ohne Untersuchung sind nicht zulässig")))
+        << boxes.prompts().join('|').toStdString();
+    ASSERT_EQ(DialogManager::instance().FormWindow(DialogKind::UHaltung), dialog);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(currentId(DialogKind::UHaltung), made);
+    EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("txtName"))->text(), QStringLiteral("NEU-7"));
+    EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("txtStrasse"))->text(), QStringLiteral("Lindenweg"));
+
+    // A run given, the bar's close stores the section with what was typed.
+    dialog->findChild<QPushButton*>(QStringLiteral("btnNewDelO"))->click();
+    QApplication::processEvents();
+    closeWithBar(dialog);
+    EXPECT_EQ(DialogManager::instance().FormWindow(DialogKind::UHaltung), nullptr)
+        << boxes.prompts().join('|').toStdString();
+    EXPECT_EQ(stored(QStringLiteral("SELECT Name || '/' || Strasse FROM UHaltung WHERE ID = ") + made),
+              QStringLiteral("NEU-7/Lindenweg"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM UHaltung WHERE Name IS NULL OR Trim(Name) = ''")),
+              QStringLiteral("0"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM UHaltung")), QString::number(before.toInt() + 1));
+
+    // The dialog opened again shows a section of the sample, and its new button makes a record.
+    dialog = openDialog(DialogKind::UHaltung);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(dialog->findChild<QLineEdit*>(QStringLiteral("txtName"))->text().isEmpty());
+    boxes.clear();
+    dialog->findChild<controls::FqDBNavigation*>(QStringLiteral("Navigator"))->button(QStringLiteral("new"))->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(boxes.prompts(), QStringList());
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM UHaltung")), QString::number(before.toInt() + 2));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Walk, CloseNewWithoutRun,
+    ::testing::Values(CloseNewCase{"ByTheBarThenTheCloseBox", CloseWay::CloseBox, false},
+                      CloseNewCase{"ByTheBarThenEscape", CloseWay::Escape, false},
+                      CloseNewCase{"ByTheTreeThenTheCloseBox", CloseWay::CloseBox, true},
+                      CloseNewCase{"ByTheTreeThenEscape", CloseWay::Escape, true}),
+    [](const ::testing::TestParamInfo<CloseNewCase>& info) { return std::string(info.param.name); });
+
+// The bar's cancel on a new section whose typed name was already written into its row (the user
+// left the box) takes the new section back: no row without a name stays, and the next new button
+// makes a record.
+TEST_F(Walk, CancelOnANewSectionWithItsNameWrittenLeavesNoEmptyRow)
+{
+    Main* w = start();
+    ASSERT_NE(w, nullptr);
+    GlobalVars::instance().mEinstellungen->setDialogPruefung(1);
+    QDialog* dialog = openDialog(DialogKind::UHaltung);
+    ASSERT_NE(dialog, nullptr);
+    auto* bar = dialog->findChild<controls::FqDBNavigation*>(QStringLiteral("Navigator"));
+    const QString before = stored(QStringLiteral("SELECT COUNT(*) FROM UHaltung"));
+    bar->button(QStringLiteral("new"))->trigger();
+    QApplication::processEvents();
+    type(dialog, "txtName", QStringLiteral("NEU-8"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QApplication::processEvents();
+    bar->button(QStringLiteral("cancel"))->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM UHaltung")), before);
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM UHaltung WHERE Name IS NULL OR Trim(Name) = ''")),
+              QStringLiteral("0"));
+    EXPECT_FALSE(dialog->findChild<QLineEdit*>(QStringLiteral("txtName"))->text().isEmpty());
+    boxes.clear();
+    bar->button(QStringLiteral("new"))->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(boxes.prompts(), QStringList());
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM UHaltung")), QString::number(before.toInt() + 1));
 }
 
 // ---- The coding system of a survey ---------------------------------------------------------------------

@@ -915,7 +915,8 @@ bool frmUHaltung::eventFilter(QObject* watched, QEvent* event)
 void frmUHaltung::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        // Esc is the close box: what was not stored is discarded and the window closes.
+        // Esc is the close box: what was not stored is discarded and the window closes, unless
+        // the rule of at least one run keeps it (then what was typed stays).
         event->accept();
         if (UserMayClose() && Navigator->Cancel())
             close();
@@ -1094,6 +1095,9 @@ bool frmUHaltung::Neu(int32_t lParentID, bool bIsLeitung)
         return false;
     }
     mlHaltungId = objdlg::idOf(rs->value(QStringLiteral("ID")));
+    // The move that was to pass unchecked was Neu's own, made with the move handling off: the
+    // user's first move off the new section is held to the run rule.
+    mbCheckZustand = true;
     if (!isVisible())
         objdlg::showModeless(this);
     mDoMoveEvents = true;
