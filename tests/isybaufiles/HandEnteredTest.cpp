@@ -906,3 +906,92 @@ INSTANTIATE_TEST_SUITE_P(KindsAndModes, ImportedRun, ::testing::ValuesIn([] {
                              return cases;
                          }()),
                          importedCaseName);
+
+namespace {
+
+// A row of the error log holds 255 characters of description.
+constexpr qsizetype kDescription = 255;
+
+// Whether text holds `original` shortened after a whole word and marked with "…", quoted as the
+// notes quote their values.
+bool holdsShortenedAfterWord(const QString& text, const QString& original)
+{
+    const qsizetype at = text.indexOf(QStringLiteral("…'"));
+    if (at < 0)
+        return false;
+    const qsizetype start = text.lastIndexOf(QLatin1Char('\''), at) + 1;
+    const QString kept = text.mid(start, at - start);
+    return !kept.isEmpty() && original.startsWith(kept) && original.size() > kept.size() &&
+           original.at(kept.size()).isSpace();
+}
+
+// A long remark of whole words.
+QString longRemark(int words)
+{
+    QStringList w;
+    for (int i = 0; i < words; ++i)
+        w << QStringLiteral("Anmerkung%1").arg(i + 1);
+    return w.join(QLatin1Char(' '));
+}
+
+class LongNote : public IsybauProject, public ::testing::WithParamInterface<Kind> {};
+
+std::string longNoteName(const ::testing::TestParamInfo<Kind>& info)
+{
+    return kindName(info.param);
+}
+
+} // namespace
+
+// A note that would not fit into its row keeps the record's name and the value of the file whole
+// and shortens the value entered after a whole word, instead of being cut at its 255th character.
+TEST_P(LongNote, OfAValueKeptKeepsTheNameAndTheFilesValueWhole)
+{
+    const Kind kind = GetParam();
+    const QString remark = longRemark(20);
+    projtest::execute(QStringLiteral("INSERT INTO Liegenschaft (ID, Liegenschaft, Bemerkung) VALUES (900001, '%1', '%2')")
+                          .arg(propertyOf(kind), remark));
+    modDBUtil::RequeryAllRecordsets();
+    ASSERT_GE(importOf(kind, masterFileOf(kind), fqNewOrUpdate), 0) << logDump();
+    const QString fileValue = isXml(kind) ? QStringLiteral("Datei-Kommentar") : QStringLiteral("Testdaten");
+    QString note;
+    for (const QString& text : textsOfLastImport(151))
+        if (text.contains(QStringLiteral("in der Datei: '%1'").arg(fileValue)))
+            note = text;
+    ASSERT_FALSE(note.isEmpty()) << textsOfLastImport(151).join(QLatin1Char('\n')).toStdString();
+    EXPECT_LE(note.size(), kDescription) << note.toStdString();
+    EXPECT_TRUE(note.contains(QStringLiteral("der Liegenschaft '%1'").arg(propertyOf(kind)))) << note.toStdString();
+    EXPECT_TRUE(holdsShortenedAfterWord(note, remark)) << note.toStdString();
+    EXPECT_TRUE(note.endsWith(QLatin1Char(')'))) << note.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, LongNote, ::testing::Values(Kind::H96, Kind::Xml2006), longNoteName);
+
+// The warnings about what a user added to a run that the next delivery replaces keep the name of a
+// section of 30 characters and the observation whole, with the position the log adds behind them.
+TEST_F(IsybauProject, LongWarningsOfADroppedRunKeepTheNameAndTheObservationWhole)
+{
+    const QString name = QStringLiteral("Haltung-mit-Namen-aus-30-Zeich");
+    ASSERT_EQ(name.size(), 30);
+    const QString path =
+        conditionFileWith(QStringLiteral("2006-10"), QStringLiteral("2"),
+                          {{QStringLiteral("<Objektbezeichnung>H10</Objektbezeichnung>\n        <Anlagentyp>1"),
+                            QStringLiteral("<Objektbezeichnung>") + name +
+                                QStringLiteral("</Objektbezeichnung>\n        <Anlagentyp>1")}});
+    ASSERT_GE(importOf(Kind::Xml2006, path, fqNewOrUpdate), 0) << logDump();
+    const QString run =
+        scalar(QStringLiteral("SELECT Zustand.ID FROM Zustand INNER JOIN UHaltung ON UHaltung.ID = "
+                              "Zustand.UHaltungID WHERE UHaltung.Name = '%1'")
+                   .arg(name))
+            .toString();
+    ASSERT_FALSE(run.isEmpty());
+    const QString code = addByHand(run, false);
+    ASSERT_GE(importOf(Kind::Xml2006, path, fqNewOrUpdate), 0) << logDump();
+    const QStringList observations = textsOfLastImport(152);
+    ASSERT_EQ(observations.size(), 1) << logDump();
+    const QString& warning = observations.first();
+    EXPECT_LE(warning.size(), kDescription) << warning.toStdString();
+    EXPECT_TRUE(warning.contains(QStringLiteral("Beobachtung '%1' bei Station 7.25").arg(code))) << warning.toStdString();
+    EXPECT_TRUE(warning.contains(QStringLiteral("'%1'").arg(name))) << warning.toStdString();
+    EXPECT_TRUE(warning.endsWith(QStringLiteral("=%1)").arg(name))) << warning.toStdString();
+}

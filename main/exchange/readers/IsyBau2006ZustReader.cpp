@@ -1269,7 +1269,8 @@ void IsyBau2006ZustReader::WriteKept(KeptRecord& record, const QString& column, 
         break;
     case exchange::KeptValue::Note:
         LogXmlError(exchange::kNoteValueKept, element, record.kind, record.name,
-                    exchange::KeptValueParameters(label, record.kind, record.name, stored, value));
+                    exchange::KeptValueParameters(label, record.kind, record.name, stored, value,
+                                                  exchange::XmlTail(record.kind, record.name)));
         break;
     }
 }
@@ -1281,7 +1282,8 @@ void IsyBau2006ZustReader::NameDroppedRuns(std::vector<records::DroppedRun> drop
     for (records::DroppedRun& run : dropped) {
         for (const records::DroppedRun::Observation& o : run.handAdded)
             LogXmlError(exchange::kWarnObservationDropped, anlage, manhole ? kSchacht : kHaltung, name,
-                        exchange::DroppedObservationParameters(kind, name, run, o));
+                        exchange::DroppedObservationParameters(
+                            kind, name, run, o, exchange::XmlTail(manhole ? kSchacht : kHaltung, name)));
         if (!run.remark.trimmed().isEmpty())
             m_heldRemarks.push_back({objectId, manhole, name, std::move(run)});
     }
@@ -1301,7 +1303,8 @@ void IsyBau2006ZustReader::HeldRemarksMet(int32_t objectId, bool manhole, const 
         if (it->run.remark.trimmed() != written)
             LogXmlError(exchange::kWarnRemarkDropped, inspektion, manhole ? kSchacht : kHaltung, it->name,
                         exchange::DroppedRemarkParameters(
-                            manhole ? exchange::kKindSchacht : exchange::kKindHaltung, it->name, it->run));
+                            manhole ? exchange::kKindSchacht : exchange::kKindHaltung, it->name, it->run,
+                            exchange::XmlTail(manhole ? kSchacht : kHaltung, it->name)));
         it = m_heldRemarks.erase(it);
     }
 }
@@ -1311,7 +1314,8 @@ void IsyBau2006ZustReader::NameHeldRemarks()
     for (const HeldRemark& held : std::exchange(m_heldRemarks, {}))
         LogXmlError(exchange::kWarnRemarkDropped, QString(), held.manhole ? kSchacht : kHaltung, held.name,
                     exchange::DroppedRemarkParameters(
-                        held.manhole ? exchange::kKindSchacht : exchange::kKindHaltung, held.name, held.run));
+                        held.manhole ? exchange::kKindSchacht : exchange::kKindHaltung, held.name, held.run,
+                        exchange::XmlTail(held.manhole ? kSchacht : kHaltung, held.name)));
 }
 
 void IsyBau2006ZustReader::ReadHaltungZustand(int32_t haltungId, const xml::Node& inspektion,
