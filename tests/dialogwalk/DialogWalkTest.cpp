@@ -18,6 +18,7 @@
 #include "SplashCloser.h"
 #include "TestEnv.h"
 
+#include "commands/Import.h"
 #include "core/app/AppInfo.h"
 #include "core/app/GlobalVars.h"
 #include "core/app/GrafikManager.h"
@@ -1605,6 +1606,154 @@ TEST_F(Walk, CancelOnANewSectionWithItsNameWrittenLeavesNoEmptyRow)
     QApplication::processEvents();
     EXPECT_EQ(boxes.prompts(), QStringList());
     EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM UHaltung")), QString::number(before.toInt() + 1));
+}
+
+// ---- What the user typed into a section that a re-import replaces ---------------------------------
+
+// The manual class and a run's remark typed in the section dialog into a section of a file are
+// named by the next delivery that replaces them, once; what the delivery itself brought is not.
+TEST_F(Walk, WhatTheUserTypedIntoAnImportedSectionIsNamedWhenTheNextDeliveryReplacesIt)
+{
+    Main* w = start();
+    ASSERT_NE(w, nullptr);
+    GlobalVars::instance().mEinstellungen->setDialogPruefung(1);
+    const auto deliver = [&] {
+        QString file = testenv::fixture(QStringLiteral("exchange/h96_basic.txt"));
+        QString property = QStringLiteral("Kaserne");
+        QString survey = QStringLiteral("U2003");
+        int mode = 0;
+        bool selection = false;
+        int selectionId = 0;
+        bool emptyFields = false;
+        bool keepFaulty = true;
+        bool ascii = false;
+        forms::ScopedFakeProgress progress;
+        Import import;
+        EXPECT_GE(import.Isybau96(file, property, survey, mode, selection, selectionId, emptyFields, keepFaulty,
+                                  ascii),
+                  0);
+        TreeManager::instance()->InitRoot();
+        QApplication::processEvents();
+    };
+    const auto named = [&](int number) {
+        return stored(QStringLiteral("SELECT COUNT(*) FROM FehlerLog WHERE Nummer = %1 AND ImDateiID = "
+                                     "(SELECT MAX(ID) FROM Import)")
+                          .arg(number));
+    };
+    deliver();
+    const QString section = stored(QStringLiteral("SELECT ID FROM UHaltung WHERE Name = 'H001'"));
+    const QString run = stored(QStringLiteral("SELECT ID FROM Zustand WHERE UHaltungID = ") + section);
+    const QString survey = stored(QStringLiteral("SELECT UntersuchungID FROM UHaltung WHERE ID = ") + section);
+    ASSERT_FALSE(run.isEmpty());
+    // The run chosen in the tree, then "Bearbeiten"; the user types the manual class and a remark.
+    TreeManager* tree = TreeManager::instance();
+    TreeLevel level = 3;
+    ASSERT_NE(tree->MoveToNodeById(run.toInt(), survey.toInt(), level, true, true), nullptr);
+    tree->Edit(true);
+    QApplication::processEvents();
+    QDialog* dialog = qobject_cast<QDialog*>(DialogManager::instance().FormWindow(DialogKind::UHaltung));
+    ASSERT_NE(dialog, nullptr);
+    dialog->activateWindow();
+    QApplication::setActiveWindow(dialog);
+    QApplication::processEvents();
+    auto* tabs = dialog->findChild<QTabWidget*>(QStringLiteral("SSTab"));
+    tabs->setCurrentIndex(3);
+    QApplication::processEvents();
+    type(dialog, "txtHKlasseM", QStringLiteral("4"));
+    tabs->setCurrentIndex(1);
+    QApplication::processEvents();
+    auto* remark = dialog->findChild<QPlainTextEdit*>(QStringLiteral("txtBemerkungO"));
+    ASSERT_NE(remark, nullptr);
+    remark->setFocus(Qt::MouseFocusReason);
+    QTest::keyClicks(remark, QStringLiteral("Wurzeln entfernt"));
+    closeWithBar(dialog);
+    ASSERT_EQ(DialogManager::instance().FormWindow(DialogKind::UHaltung), nullptr)
+        << boxes.prompts().join('|').toStdString();
+    ASSERT_EQ(stored(QStringLiteral("SELECT HKlasseM || '/' || Bemerkung FROM UHaltung INNER JOIN Zustand ON "
+                                    "Zustand.UHaltungID = UHaltung.ID WHERE Zustand.ID = ") +
+                     run),
+              QStringLiteral("4/Wurzeln entfernt"));
+
+    deliver();
+    EXPECT_EQ(named(156), QStringLiteral("1"));
+    EXPECT_EQ(named(153), QStringLiteral("1"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM FehlerLog WHERE Nummer = 153 AND Fehlerbeschreibung "
+                                    "LIKE '%Bemerkung ''Wurzeln entfernt''%'")),
+              QStringLiteral("1"));
+    // What the delivery brought is the delivery's: the next one names nothing.
+    deliver();
+    EXPECT_EQ(named(156), QStringLiteral("0"));
+    EXPECT_EQ(named(153), QStringLiteral("0"));
+}
+
+// The remark typed in the manhole dialog into the run of a manhole file is named by the next
+// delivery that replaces the run, once.
+TEST_F(Walk, TheRemarkTypedIntoTheRunOfAnImportedManholeIsNamedWhenTheNextDeliveryReplacesIt)
+{
+    Main* w = start();
+    ASSERT_NE(w, nullptr);
+    GlobalVars::instance().mEinstellungen->setDialogPruefung(1);
+    const auto deliver = [&] {
+        QString file = testenv::fixture(QStringLiteral("exchange/s96_basic.txt"));
+        QString property = QStringLiteral("Kaserne");
+        QString survey = QStringLiteral("U2003");
+        int mode = 0;
+        bool selection = false;
+        int selectionId = 0;
+        bool emptyFields = false;
+        bool keepFaulty = true;
+        bool compare = false;
+        bool ascii = false;
+        forms::ScopedFakeProgress progress;
+        Import import;
+        EXPECT_GE(import.Isybau96S(file, property, survey, mode, selection, selectionId, emptyFields, keepFaulty,
+                                   compare, ascii),
+                  0);
+        TreeManager::instance()->InitRoot();
+        QApplication::processEvents();
+    };
+    const auto named = [&] {
+        return stored(QStringLiteral("SELECT COUNT(*) FROM FehlerLog WHERE Nummer = 153 AND ImDateiID = "
+                                     "(SELECT MAX(ID) FROM Import) AND Fehlerbeschreibung LIKE "
+                                     "'%Bemerkung ''Deckel ersetzt''%'"));
+    };
+    deliver();
+    const QString manhole = stored(QStringLiteral("SELECT USchacht.ID FROM USchacht INNER JOIN Untersuchung ON "
+                                                  "Untersuchung.ID = USchacht.UntersuchungID WHERE USchacht.Name = "
+                                                  "'S001' AND Untersuchung.Name = 'U2003'"));
+    const QString survey = stored(QStringLiteral("SELECT UntersuchungID FROM USchacht WHERE ID = ") + manhole);
+    ASSERT_FALSE(manhole.isEmpty());
+    TreeManager* tree = TreeManager::instance();
+    TreeLevel level = 4;
+    ASSERT_NE(tree->MoveToNodeById(manhole.toInt(), survey.toInt(), level, true, true), nullptr);
+    tree->Edit(true);
+    QApplication::processEvents();
+    QDialog* dialog = qobject_cast<QDialog*>(DialogManager::instance().FormWindow(DialogKind::USchacht));
+    ASSERT_NE(dialog, nullptr);
+    dialog->activateWindow();
+    QApplication::setActiveWindow(dialog);
+    QApplication::processEvents();
+    QLineEdit* remark = dialog->findChild<QLineEdit*>(QStringLiteral("txtBemerkung"));
+    ASSERT_NE(remark, nullptr);
+    for (QTabWidget* tabs : dialog->findChildren<QTabWidget*>())
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->widget(i)->isAncestorOf(remark))
+                tabs->setCurrentIndex(i);
+    QApplication::processEvents();
+    type(dialog, "txtBemerkung", QStringLiteral("Deckel ersetzt"));
+    closeWithBar(dialog);
+    ASSERT_EQ(DialogManager::instance().FormWindow(DialogKind::USchacht), nullptr)
+        << boxes.prompts().join('|').toStdString();
+    ASSERT_EQ(stored(QStringLiteral("SELECT Bemerkung FROM Zustand_Schacht WHERE USchachtID = ") + manhole),
+              QStringLiteral("Deckel ersetzt"));
+    deliver();
+    EXPECT_EQ(named(), QStringLiteral("1"));
+    // The delivery's run took the place of the one closed in the dialog, without a failure.
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM Zustand_Schacht WHERE USchachtID = ") + manhole),
+              QStringLiteral("1"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM FehlerLog WHERE Nummer < 0")), QStringLiteral("0"));
+    deliver();
+    EXPECT_EQ(named(), QStringLiteral("0"));
 }
 
 // ---- The coding system of a survey ---------------------------------------------------------------------

@@ -819,6 +819,24 @@ void addImportMarks(const ado::ConnectionPtr& conn)
     }
 }
 
+// 16. The table of what a user typed into a column that an import writes as well (Handeingabe),
+// made as a new project has it when the file lacks it. Nothing typed before is known.
+void addTypedValues(const ado::ConnectionPtr& conn)
+{
+    sqlite3* db = conn->handle();
+    if (!textsByEngine(db, "SELECT name FROM sqlite_schema WHERE type = 'table' AND name = ?1 COLLATE NOCASE",
+                       QStringLiteral("Handeingabe"))
+             .isEmpty())
+        return;
+    struct Forget {
+        const ado::ConnectionPtr& conn;
+        ~Forget() { conn->schemaChanged(); }
+    } forget{conn};
+    runByEngine(db, QStringLiteral("CREATE TABLE Handeingabe (Tabelle VARCHAR(64) COLLATE UNOCASE NOT NULL, "
+                                   "DatensatzID INTEGER NOT NULL, Feld VARCHAR(64) COLLATE UNOCASE NOT NULL, "
+                                   "Wert VARCHAR(255) COLLATE UNOCASE, PRIMARY KEY (Tabelle, DatensatzID, Feld))"));
+}
+
 // The steps, in order (see Upgrades.h); the rows a user changed that the lists kept.
 std::vector<KeptListRow> upgradeSteps(const ado::ConnectionPtr& conn, const QString& programVersion)
 {
@@ -876,6 +894,7 @@ std::vector<KeptListRow> upgradeSteps(const ado::ConnectionPtr& conn, const QStr
     for (const QString& table : {QStringLiteral("Inspektion"), QStringLiteral("Inspektion_Schacht")})
         trapped(conn, [&] { widenContinuousDefectNumber(conn, table); });
     trapped(conn, [&] { addImportMarks(conn); });
+    trapped(conn, [&] { addTypedValues(conn); });
     return kept;
 }
 

@@ -42,7 +42,9 @@
 //  15. Liegenschaft, Untersuchung, Zustand, Inspektion, Zustand_Schacht and Inspektion_Schacht get
 //      the column ImportID (INTEGER, the import that wrote the row) when they lack it; the rows
 //      there before keep it Null.
-// The upgrade is one transaction, each step in a savepoint of its own. Steps 1 to 11, 15, each list
+//  16. The table Handeingabe (what a user typed into a column that an import writes as well: table,
+//      row id, column, value) is made when the file lacks it; it starts empty.
+// The upgrade is one transaction, each step in a savepoint of its own. Steps 1 to 11, 15, 16, each list
 // of step 13 and each table of step 14 end silently on an error of their own (the step is undone,
 // the next one runs). Step 12
 // lets an error of its first query (no table Art_Medium) reach the caller; later errors end it

@@ -228,4 +228,10 @@ QVariantList DroppedRemarkParameters(const QString& kind, const QString& name, c
     return enteredFitRun(kWarnRemarkDropped, {kind, name, QString(), run.remark}, run, {3}, tail);
 }
 
+QVariantList DroppedClassParameters(const QString& kind, const QString& name, const QVariant& klasse,
+                                    const QString& tail)
+{
+    return FitDescription(kWarnClassDropped, {kind, name, enteredShown(klasse)}, {0}, {}, tail);
+}
+
 } // namespace exchange

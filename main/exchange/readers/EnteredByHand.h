@@ -5,7 +5,11 @@
 //    entered is named in the error log (151, KeptValueParameters) and not written;
 //  - what a user added to a run that an import deletes to put the file's run in its place (an
 //    observation, a remark; records::DroppedRun) is named in the error log, 152 for each
-//    observation and 153 for the remark, so that the user can enter it again.
+//    observation and 153 for the remark a user typed (records::TypedValues), so that the user can
+//    enter it again;
+//  - the manual class a user typed into a section that an import wrote, which its re-import resets
+//    with the other results (TabUHaltung::TakeDroppedManualClass), is named (156) unless the file
+//    brings the same class again.
 
 #include "records/RecordFrame.h"
 
@@ -19,6 +23,7 @@ namespace exchange {
 inline constexpr int kNoteValueKept = 151;
 inline constexpr int kWarnObservationDropped = 152;
 inline constexpr int kWarnRemarkDropped = 153;
+inline constexpr int kWarnClassDropped = 156;
 
 // The record kinds the rows name.
 inline const QString kKindLiegenschaft = QStringLiteral("Liegenschaft");
@@ -66,6 +71,11 @@ QVariantList DroppedObservationParameters(const QString& kind, const QString& na
                                           const QString& tail);
 QVariantList DroppedRemarkParameters(const QString& kind, const QString& name, const records::DroppedRun& run,
                                      const QString& tail);
+
+// The parameters of 156 for the manual class of a section that a re-import reset: the kind and the
+// name of the section and the class, fitted with the logger's tail.
+QVariantList DroppedClassParameters(const QString& kind, const QString& name, const QVariant& klasse,
+                                    const QString& tail);
 
 // The parameters of catalogue number `number`, shortened so that its description and the tail fit
 // into kDescriptionRoom: the parameters at the positions of `rest` first, in that order, then those

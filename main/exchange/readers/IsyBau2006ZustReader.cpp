@@ -1226,6 +1226,13 @@ void IsyBau2006ZustReader::ReadHaltung(const xml::Node& anlage, int32_t anlagenT
             t.value(QStringLiteral("UntersuchungId"), m_untersuchungId);
             t.value(QStringLiteral("ImportID"), m_importId);
             m_haltung->Update();
+            // The manual class a user typed, reset with the results the file replaces, is named
+            // unless the file brings it again.
+            const QVariant dropped = m_haltung->TakeDroppedManualClass();
+            if (!basic::IsNull(dropped) && !exchange::SameValue(dropped, m_haltung->Value(QStringLiteral("HKlasseM"))))
+                LogXmlError(exchange::kWarnClassDropped, anlage, kHaltung, name,
+                            exchange::DroppedClassParameters(exchange::kKindHaltung, name, dropped,
+                                                             exchange::XmlTail(kHaltung, name)));
         }
         id = basic::CLng(m_haltung->Value(QStringLiteral("Id")));
     } catch (const std::exception& e) {

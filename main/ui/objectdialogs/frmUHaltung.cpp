@@ -8,6 +8,7 @@
 #include "core/app/AppInfo.h"
 #include "core/data/ProjectCatalogue.h"
 #include "core/project/modDBUtil.h"
+#include "records/TypedValues.h"
 
 #include "basic/Basic.h"
 #include "com/ComError.h"
@@ -760,6 +761,12 @@ void frmUHaltung::Form_Load()
         validate(run.txtTemperatur, 0);
         validate(run.txtUhrzeit, 1);
     }
+
+    // What the user types into the manual class and into a run's remark is noted: a re-import
+    // that replaces them names it.
+    objdlg::noteTyped(mBindings, QStringLiteral("UHaltung"), records::kTypedManualClass);
+    for (Run& run : mRuns)
+        objdlg::noteTyped(run.bindings, QStringLiteral("Zustand"), records::kTypedRemark);
 
     modUtil::BindControlsToDE(this);
     mBindings->setDataSource(mRs);
