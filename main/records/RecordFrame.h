@@ -99,10 +99,11 @@ public:
 };
 
 // What a user added to a run that an import deletes to put the file's run in its place, read before
-// the delete: the run's remark, and the observations that no import wrote in a run that an import
-// wrote (their ImportID is Null, the run's is not). The observations of a run without ImportID
-// (one entered by hand, or imported before runs carried the mark) cannot be told apart and are not
-// listed.
+// the delete: the run's remark when a user typed it (records::TypedValues; the remark of a run
+// without ImportID counts as the user's), and the observations that no import wrote in a run that
+// an import wrote (their ImportID is Null, the run's is not). The observations of a run without
+// ImportID (one entered by hand, or imported before runs carried the mark) cannot be told apart and
+// are not listed.
 struct DroppedRun {
     struct Observation {
         QString code;     // the code's text (Kuerzel or Kuerzel_Schacht), empty without one
@@ -110,7 +111,7 @@ struct DroppedRun {
     };
     QString direction;                  // a section's run: its InspRichtung; empty for a manhole's
     QVariant dayDate;                   // UtagDatum of the run's survey day, Null without one
-    QString remark;                     // the run's Bemerkung, empty without one
+    QString remark;                     // the run's Bemerkung a user typed, empty without one
     std::vector<Observation> handAdded; // in the order of their stations
 };
 

@@ -18,6 +18,7 @@
 #include "SplashCloser.h"
 #include "TestEnv.h"
 
+#include "commands/Import.h"
 #include "core/app/AppInfo.h"
 #include "core/app/GlobalVars.h"
 #include "core/app/GrafikManager.h"
@@ -1319,10 +1320,61 @@ TEST_F(Walk, TheNewButtonSaysThatTheNewRecordWaitsForTheFindings)
     ASSERT_NE(list, nullptr);
     EXPECT_TRUE(list->isVisible());
     ASSERT_EQ(boxes.calls().size(), 1) << boxes.prompts().join('|').toStdString();
-    EXPECT_EQ(boxes.calls().first().prompt, frmUHaltung::kNewRecordWaits)
+    EXPECT_EQ(boxes.calls().first().prompt, frmUHaltung::kSectionWaits)
         << boxes.prompts().join('|').toStdString();
     EXPECT_EQ(boxes.calls().first().title, QStringLiteral("Hinweis"));
 }
+
+// With the check mode "Datensatzwechsel verhindern", every button of the bar that leaves a section
+// (the moves and the new button) holds to one rule and says so in one box: a section whose run has
+// a finding, typed into the run a moment before and not yet stored, is not left, the box says why,
+// and the error list names the finding; what was typed stays in its box.
+struct LeaveCase {
+    const char* name;
+    const char* button;
+};
+
+void PrintTo(const LeaveCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class LeaveFaultySection : public Walk, public ::testing::WithParamInterface<LeaveCase> {};
+
+TEST_P(LeaveFaultySection, IsRefusedWithOneBoxWhicheverButtonLeavesIt)
+{
+    Main* w = start();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(GlobalVars::instance().mEinstellungen->DialogPruefung(), 2);
+    QDialog* dialog = openDialog(DialogKind::UHaltung);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(currentId(DialogKind::UHaltung), QStringLiteral("1"));
+    auto* bar = dialog->findChild<controls::FqDBNavigation*>(QStringLiteral("Navigator"));
+    ASSERT_NE(bar, nullptr);
+    const QString sections = stored(QStringLiteral("SELECT COUNT(*) FROM UHaltung"));
+    // The run from above of the ISYBAU 96 section S001 gets a video tape number longer than its
+    // three characters (finding 150).
+    dialog->findChild<QTabWidget*>(QStringLiteral("SSTab"))->setCurrentIndex(1);
+    QApplication::processEvents();
+    type(dialog, "txtVKassetteNrO", QStringLiteral("12345"));
+    boxes.clear();
+    bar->button(QLatin1String(GetParam().button))->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(currentId(DialogKind::UHaltung), QStringLiteral("1"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM UHaltung")), sections);
+    EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("txtVKassetteNrO"))->text(), QStringLiteral("12345"));
+    ASSERT_EQ(boxes.calls().size(), 1) << boxes.prompts().join('|').toStdString();
+    EXPECT_EQ(boxes.calls().first().prompt, frmUHaltung::kSectionWaits);
+    EXPECT_EQ(boxes.calls().first().title, QStringLiteral("Hinweis"));
+    frmErrorLog* list = ErrorFormManager::instance().ErrForm();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Walk, LeaveFaultySection,
+                         ::testing::Values(LeaveCase{"TheNewButton", "new"}, LeaveCase{"TheNextButton", "next"},
+                                           LeaveCase{"TheLastButton", "last"}),
+                         [](const ::testing::TestParamInfo<LeaveCase>& info) { return std::string(info.param.name); });
 
 // ---- Closing the section dialog on a section without a run ------------------------------------------
 
@@ -1420,6 +1472,288 @@ TEST_F(Walk, TheCloseBoxAndEscCloseOnASectionWithARunAndTakeBackAnUntouchedNewOn
     EXPECT_EQ(DialogManager::instance().FormWindow(DialogKind::UHaltung), nullptr);
     EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM UHaltung")), before);
     EXPECT_EQ(boxes.prompts(), QStringList());
+}
+
+// A new section made with the bar's new button or the tree's "Neu...", given a name and no run, and
+// closed by the close box or Esc: the box that a stored section without a run gets says why the
+// dialog stays, the dialog stays on the new section with what was typed, and no row without a name
+// is left behind; the next new button, after a run was given, makes the next section.
+struct CloseNewCase {
+    const char* name;
+    CloseWay way;
+    bool byTree; // the tree's "Neu..." on the survey's "Haltungen", else the bar's new button
+};
+
+void PrintTo(const CloseNewCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CloseNewWithoutRun : public Walk, public ::testing::WithParamInterface<CloseNewCase> {};
+
+// The tree's "Neu..." on the "Haltungen" of a survey.
+void newSectionFromTree(Main* w, int survey)
+{
+    QTreeWidgetItem* node = clickSurvey(w, survey, 1);
+    ASSERT_NE(node, nullptr);
+    QTreeWidget* tree = w->treExplorer;
+    tree->expandItem(node);
+    QApplication::processEvents();
+    QTreeWidgetItem* group = nullptr;
+    for (int i = 0; i < node->childCount(); ++i)
+        if (treenode::key(node->child(i)).endsWith(QLatin1Char('H')))
+            group = node->child(i);
+    ASSERT_NE(group, nullptr);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(group).center());
+    QApplication::processEvents();
+    TreeManager::instance()->menuEntry(QStringLiteral("mnuPopTreeNeu"))->trigger();
+    QApplication::processEvents();
+}
+
+TEST_P(CloseNewWithoutRun, SaysSoKeepsWhatWasTypedAndLeavesNoEmptyRow)
+{
+    const CloseNewCase& c = GetParam();
+    Main* w = start();
+    ASSERT_NE(w, nullptr);
+    GlobalVars::instance().mEinstellungen->setDialogPruefung(1);
+    QDialog* dialog = openDialog(DialogKind::UHaltung);
+    ASSERT_NE(dialog, nullptr);
+    auto* bar = dialog->findChild<controls::FqDBNavigation*>(QStringLiteral("Navigator"));
+    ASSERT_NE(bar, nullptr);
+    const QString before = stored(QStringLiteral("SELECT COUNT(*) FROM UHaltung"));
+    if (c.byTree) {
+        newSectionFromTree(w, 1);
+        dialog->activateWindow();
+        QApplication::setActiveWindow(dialog);
+    } else {
+        bar->button(QStringLiteral("new"))->trigger();
+    }
+    QApplication::processEvents();
+    const QString made = currentId(DialogKind::UHaltung);
+    ASSERT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM UHaltung")), QString::number(before.toInt() + 1));
+    type(dialog, "txtName", QStringLiteral("NEU-7"));
+    type(dialog, "txtStrasse", QStringLiteral("Lindenweg"));
+    boxes.clear();
+    if (c.way == CloseWay::CloseBox)
+        clickCloseBox(dialog);
+    else
+        QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_TRUE(asked(boxes, QStringLiteral("Haltungen ohne Untersuchung sind nicht zulässig")))
+        << boxes.prompts().join('|').toStdString();
+    ASSERT_EQ(DialogManager::instance().FormWindow(DialogKind::UHaltung), dialog);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(currentId(DialogKind::UHaltung), made);
+    EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("txtName"))->text(), QStringLiteral("NEU-7"));
+    EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("txtStrasse"))->text(), QStringLiteral("Lindenweg"));
+
+    // A run given, the bar's close stores the section with what was typed.
+    dialog->findChild<QPushButton*>(QStringLiteral("btnNewDelO"))->click();
+    QApplication::processEvents();
+    closeWithBar(dialog);
+    EXPECT_EQ(DialogManager::instance().FormWindow(DialogKind::UHaltung), nullptr)
+        << boxes.prompts().join('|').toStdString();
+    EXPECT_EQ(stored(QStringLiteral("SELECT Name || '/' || Strasse FROM UHaltung WHERE ID = ") + made),
+              QStringLiteral("NEU-7/Lindenweg"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM UHaltung WHERE Name IS NULL OR Trim(Name) = ''")),
+              QStringLiteral("0"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM UHaltung")), QString::number(before.toInt() + 1));
+
+    // The dialog opened again shows a section of the sample, and its new button makes a record.
+    dialog = openDialog(DialogKind::UHaltung);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(dialog->findChild<QLineEdit*>(QStringLiteral("txtName"))->text().isEmpty());
+    boxes.clear();
+    dialog->findChild<controls::FqDBNavigation*>(QStringLiteral("Navigator"))->button(QStringLiteral("new"))->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(boxes.prompts(), QStringList());
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM UHaltung")), QString::number(before.toInt() + 2));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Walk, CloseNewWithoutRun,
+    ::testing::Values(CloseNewCase{"ByTheBarThenTheCloseBox", CloseWay::CloseBox, false},
+                      CloseNewCase{"ByTheBarThenEscape", CloseWay::Escape, false},
+                      CloseNewCase{"ByTheTreeThenTheCloseBox", CloseWay::CloseBox, true},
+                      CloseNewCase{"ByTheTreeThenEscape", CloseWay::Escape, true}),
+    [](const ::testing::TestParamInfo<CloseNewCase>& info) { return std::string(info.param.name); });
+
+// The bar's cancel on a new section whose typed name was already written into its row (the user
+// left the box) takes the new section back: no row without a name stays, and the next new button
+// makes a record.
+TEST_F(Walk, CancelOnANewSectionWithItsNameWrittenLeavesNoEmptyRow)
+{
+    Main* w = start();
+    ASSERT_NE(w, nullptr);
+    GlobalVars::instance().mEinstellungen->setDialogPruefung(1);
+    QDialog* dialog = openDialog(DialogKind::UHaltung);
+    ASSERT_NE(dialog, nullptr);
+    auto* bar = dialog->findChild<controls::FqDBNavigation*>(QStringLiteral("Navigator"));
+    const QString before = stored(QStringLiteral("SELECT COUNT(*) FROM UHaltung"));
+    bar->button(QStringLiteral("new"))->trigger();
+    QApplication::processEvents();
+    type(dialog, "txtName", QStringLiteral("NEU-8"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QApplication::processEvents();
+    bar->button(QStringLiteral("cancel"))->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM UHaltung")), before);
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM UHaltung WHERE Name IS NULL OR Trim(Name) = ''")),
+              QStringLiteral("0"));
+    EXPECT_FALSE(dialog->findChild<QLineEdit*>(QStringLiteral("txtName"))->text().isEmpty());
+    boxes.clear();
+    bar->button(QStringLiteral("new"))->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(boxes.prompts(), QStringList());
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM UHaltung")), QString::number(before.toInt() + 1));
+}
+
+// ---- What the user typed into a section that a re-import replaces ---------------------------------
+
+// The manual class and a run's remark typed in the section dialog into a section of a file are
+// named by the next delivery that replaces them, once; what the delivery itself brought is not.
+TEST_F(Walk, WhatTheUserTypedIntoAnImportedSectionIsNamedWhenTheNextDeliveryReplacesIt)
+{
+    Main* w = start();
+    ASSERT_NE(w, nullptr);
+    GlobalVars::instance().mEinstellungen->setDialogPruefung(1);
+    const auto deliver = [&] {
+        QString file = testenv::fixture(QStringLiteral("exchange/h96_basic.txt"));
+        QString property = QStringLiteral("Kaserne");
+        QString survey = QStringLiteral("U2003");
+        int mode = 0;
+        bool selection = false;
+        int selectionId = 0;
+        bool emptyFields = false;
+        bool keepFaulty = true;
+        bool ascii = false;
+        forms::ScopedFakeProgress progress;
+        Import import;
+        EXPECT_GE(import.Isybau96(file, property, survey, mode, selection, selectionId, emptyFields, keepFaulty,
+                                  ascii),
+                  0);
+        TreeManager::instance()->InitRoot();
+        QApplication::processEvents();
+    };
+    const auto named = [&](int number) {
+        return stored(QStringLiteral("SELECT COUNT(*) FROM FehlerLog WHERE Nummer = %1 AND ImDateiID = "
+                                     "(SELECT MAX(ID) FROM Import)")
+                          .arg(number));
+    };
+    deliver();
+    const QString section = stored(QStringLiteral("SELECT ID FROM UHaltung WHERE Name = 'H001'"));
+    const QString run = stored(QStringLiteral("SELECT ID FROM Zustand WHERE UHaltungID = ") + section);
+    const QString survey = stored(QStringLiteral("SELECT UntersuchungID FROM UHaltung WHERE ID = ") + section);
+    ASSERT_FALSE(run.isEmpty());
+    // The run chosen in the tree, then "Bearbeiten"; the user types the manual class and a remark.
+    TreeManager* tree = TreeManager::instance();
+    TreeLevel level = 3;
+    ASSERT_NE(tree->MoveToNodeById(run.toInt(), survey.toInt(), level, true, true), nullptr);
+    tree->Edit(true);
+    QApplication::processEvents();
+    QDialog* dialog = qobject_cast<QDialog*>(DialogManager::instance().FormWindow(DialogKind::UHaltung));
+    ASSERT_NE(dialog, nullptr);
+    dialog->activateWindow();
+    QApplication::setActiveWindow(dialog);
+    QApplication::processEvents();
+    auto* tabs = dialog->findChild<QTabWidget*>(QStringLiteral("SSTab"));
+    tabs->setCurrentIndex(3);
+    QApplication::processEvents();
+    type(dialog, "txtHKlasseM", QStringLiteral("4"));
+    tabs->setCurrentIndex(1);
+    QApplication::processEvents();
+    auto* remark = dialog->findChild<QPlainTextEdit*>(QStringLiteral("txtBemerkungO"));
+    ASSERT_NE(remark, nullptr);
+    remark->setFocus(Qt::MouseFocusReason);
+    QTest::keyClicks(remark, QStringLiteral("Wurzeln entfernt"));
+    closeWithBar(dialog);
+    ASSERT_EQ(DialogManager::instance().FormWindow(DialogKind::UHaltung), nullptr)
+        << boxes.prompts().join('|').toStdString();
+    ASSERT_EQ(stored(QStringLiteral("SELECT HKlasseM || '/' || Bemerkung FROM UHaltung INNER JOIN Zustand ON "
+                                    "Zustand.UHaltungID = UHaltung.ID WHERE Zustand.ID = ") +
+                     run),
+              QStringLiteral("4/Wurzeln entfernt"));
+
+    deliver();
+    EXPECT_EQ(named(156), QStringLiteral("1"));
+    EXPECT_EQ(named(153), QStringLiteral("1"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM FehlerLog WHERE Nummer = 153 AND Fehlerbeschreibung "
+                                    "LIKE '%Bemerkung ''Wurzeln entfernt''%'")),
+              QStringLiteral("1"));
+    // What the delivery brought is the delivery's: the next one names nothing.
+    deliver();
+    EXPECT_EQ(named(156), QStringLiteral("0"));
+    EXPECT_EQ(named(153), QStringLiteral("0"));
+}
+
+// The remark typed in the manhole dialog into the run of a manhole file is named by the next
+// delivery that replaces the run, once.
+TEST_F(Walk, TheRemarkTypedIntoTheRunOfAnImportedManholeIsNamedWhenTheNextDeliveryReplacesIt)
+{
+    Main* w = start();
+    ASSERT_NE(w, nullptr);
+    GlobalVars::instance().mEinstellungen->setDialogPruefung(1);
+    const auto deliver = [&] {
+        QString file = testenv::fixture(QStringLiteral("exchange/s96_basic.txt"));
+        QString property = QStringLiteral("Kaserne");
+        QString survey = QStringLiteral("U2003");
+        int mode = 0;
+        bool selection = false;
+        int selectionId = 0;
+        bool emptyFields = false;
+        bool keepFaulty = true;
+        bool compare = false;
+        bool ascii = false;
+        forms::ScopedFakeProgress progress;
+        Import import;
+        EXPECT_GE(import.Isybau96S(file, property, survey, mode, selection, selectionId, emptyFields, keepFaulty,
+                                   compare, ascii),
+                  0);
+        TreeManager::instance()->InitRoot();
+        QApplication::processEvents();
+    };
+    const auto named = [&] {
+        return stored(QStringLiteral("SELECT COUNT(*) FROM FehlerLog WHERE Nummer = 153 AND ImDateiID = "
+                                     "(SELECT MAX(ID) FROM Import) AND Fehlerbeschreibung LIKE "
+                                     "'%Bemerkung ''Deckel ersetzt''%'"));
+    };
+    deliver();
+    const QString manhole = stored(QStringLiteral("SELECT USchacht.ID FROM USchacht INNER JOIN Untersuchung ON "
+                                                  "Untersuchung.ID = USchacht.UntersuchungID WHERE USchacht.Name = "
+                                                  "'S001' AND Untersuchung.Name = 'U2003'"));
+    const QString survey = stored(QStringLiteral("SELECT UntersuchungID FROM USchacht WHERE ID = ") + manhole);
+    ASSERT_FALSE(manhole.isEmpty());
+    TreeManager* tree = TreeManager::instance();
+    TreeLevel level = 4;
+    ASSERT_NE(tree->MoveToNodeById(manhole.toInt(), survey.toInt(), level, true, true), nullptr);
+    tree->Edit(true);
+    QApplication::processEvents();
+    QDialog* dialog = qobject_cast<QDialog*>(DialogManager::instance().FormWindow(DialogKind::USchacht));
+    ASSERT_NE(dialog, nullptr);
+    dialog->activateWindow();
+    QApplication::setActiveWindow(dialog);
+    QApplication::processEvents();
+    QLineEdit* remark = dialog->findChild<QLineEdit*>(QStringLiteral("txtBemerkung"));
+    ASSERT_NE(remark, nullptr);
+    for (QTabWidget* tabs : dialog->findChildren<QTabWidget*>())
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->widget(i)->isAncestorOf(remark))
+                tabs->setCurrentIndex(i);
+    QApplication::processEvents();
+    type(dialog, "txtBemerkung", QStringLiteral("Deckel ersetzt"));
+    closeWithBar(dialog);
+    ASSERT_EQ(DialogManager::instance().FormWindow(DialogKind::USchacht), nullptr)
+        << boxes.prompts().join('|').toStdString();
+    ASSERT_EQ(stored(QStringLiteral("SELECT Bemerkung FROM Zustand_Schacht WHERE USchachtID = ") + manhole),
+              QStringLiteral("Deckel ersetzt"));
+    deliver();
+    EXPECT_EQ(named(), QStringLiteral("1"));
+    // The delivery's run took the place of the one closed in the dialog, without a failure.
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM Zustand_Schacht WHERE USchachtID = ") + manhole),
+              QStringLiteral("1"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM FehlerLog WHERE Nummer < 0")), QStringLiteral("0"));
+    deliver();
+    EXPECT_EQ(named(), QStringLiteral("0"));
 }
 
 // ---- The coding system of a survey ---------------------------------------------------------------------

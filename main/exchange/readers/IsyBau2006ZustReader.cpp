@@ -702,7 +702,8 @@ void IsyBau2006ZustReader::WriteKept(KeptRecord& record, const QString& column, 
         break;
     case exchange::KeptValue::Note:
         LogXmlError(exchange::kNoteValueKept, element, record.kind, record.name,
-                    exchange::KeptValueParameters(label, record.kind, record.name, stored, value));
+                    exchange::KeptValueParameters(label, record.kind, record.name, stored, value,
+                                                  exchange::XmlTail(record.kind, record.name)));
         break;
     }
 }

@@ -317,6 +317,13 @@ void IsyBau2006ZustReader::ReadHaltung(const xml::Node& anlage, int32_t anlagenT
             t.value(QStringLiteral("UntersuchungId"), m_untersuchungId);
             t.value(QStringLiteral("ImportID"), m_importId);
             m_haltung->Update();
+            // The manual class a user typed, reset with the results the file replaces, is named
+            // unless the file brings it again.
+            const QVariant dropped = m_haltung->TakeDroppedManualClass();
+            if (!basic::IsNull(dropped) && !exchange::SameValue(dropped, m_haltung->Value(QStringLiteral("HKlasseM"))))
+                LogXmlError(exchange::kWarnClassDropped, anlage, kHaltung, name,
+                            exchange::DroppedClassParameters(exchange::kKindHaltung, name, dropped,
+                                                             exchange::XmlTail(kHaltung, name)));
         }
         id = basic::CLng(m_haltung->Value(QStringLiteral("Id")));
     } catch (const std::exception& e) {
@@ -354,7 +361,8 @@ void IsyBau2006ZustReader::NameDroppedRuns(std::vector<records::DroppedRun> drop
     for (records::DroppedRun& run : dropped) {
         for (const records::DroppedRun::Observation& o : run.handAdded)
             LogXmlError(exchange::kWarnObservationDropped, anlage, manhole ? kSchacht : kHaltung, name,
-                        exchange::DroppedObservationParameters(kind, name, run, o));
+                        exchange::DroppedObservationParameters(
+                            kind, name, run, o, exchange::XmlTail(manhole ? kSchacht : kHaltung, name)));
         if (!run.remark.trimmed().isEmpty())
             m_heldRemarks.push_back({objectId, manhole, name, std::move(run)});
     }
@@ -374,7 +382,8 @@ void IsyBau2006ZustReader::HeldRemarksMet(int32_t objectId, bool manhole, const 
         if (it->run.remark.trimmed() != written)
             LogXmlError(exchange::kWarnRemarkDropped, inspektion, manhole ? kSchacht : kHaltung, it->name,
                         exchange::DroppedRemarkParameters(
-                            manhole ? exchange::kKindSchacht : exchange::kKindHaltung, it->name, it->run));
+                            manhole ? exchange::kKindSchacht : exchange::kKindHaltung, it->name, it->run,
+                            exchange::XmlTail(manhole ? kSchacht : kHaltung, it->name)));
         it = m_heldRemarks.erase(it);
     }
 }
@@ -384,7 +393,8 @@ void IsyBau2006ZustReader::NameHeldRemarks()
     for (const HeldRemark& held : std::exchange(m_heldRemarks, {}))
         LogXmlError(exchange::kWarnRemarkDropped, QString(), held.manhole ? kSchacht : kHaltung, held.name,
                     exchange::DroppedRemarkParameters(
-                        held.manhole ? exchange::kKindSchacht : exchange::kKindHaltung, held.name, held.run));
+                        held.manhole ? exchange::kKindSchacht : exchange::kKindHaltung, held.name, held.run,
+                        exchange::XmlTail(held.manhole ? kSchacht : kHaltung, held.name)));
 }
 
 void IsyBau2006ZustReader::ReadHaltungZustand(int32_t haltungId, const xml::Node& inspektion,
