@@ -90,8 +90,9 @@ const QString kFirstManholeObservation = QStringLiteral("<VertikaleLage>1.75</Ve
 
 } // namespace
 
-// A number in a text column is stored as the file's text ("1", not "1.0"), and a Boolean of the
-// format as the project's Boolean.
+// A number in a text column is stored as the text of its value ("1", not "1.0"; a whole number, as
+// the format types these, in its canonical form: "0815" is 815), and a Boolean of the format as
+// the project's Boolean.
 TEST(ZustReaderFaults, ValuesKeepTheFormOfTheirColumn)
 {
     FaultsProject project;
@@ -120,7 +121,7 @@ TEST(ZustReaderFaults, ValuesKeepTheFormOfTheirColumn)
         {"section StreckenschadenNr",
          QStringLiteral("SELECT StreckenschadenNr FROM Inspektion WHERE StreckenschadenNr IS NOT NULL"), "1"},
         {"StrasseKey", QStringLiteral("SELECT StrasseKey FROM UHaltung WHERE UntersuchungID = ") + survey,
-         "0815"},
+         "815"},
         {"OrtsteilKey", QStringLiteral("SELECT OrtsteilKey FROM UHaltung WHERE UntersuchungID = ") + survey,
          "12"},
         {"manhole StreckenschadenNr",
@@ -554,8 +555,10 @@ void prepend(const QString& path, const QByteArray& bytes)
 
 } // namespace
 
-// A number beyond the range of its whole-number column (a class, a frame number) is a bad value
-// of its element, logged as one that is no number; the rest of its object is read.
+// A number beyond the range of its whole-number column (a class of 16 bits, a frame number beyond
+// the 64 bits a column of whole numbers holds) is a bad value of its element (a class one that is
+// no number, 1301; a frame number one the column cannot hold, 1302); the rest of its object is
+// read. A frame number of more digits than 32 bits hold is stored.
 TEST(ZustReaderFaults, NumbersBeyondTheRangeOfTheirColumnAreBadValues)
 {
     FaultsProject project;
@@ -563,20 +566,30 @@ TEST(ZustReaderFaults, NumbersBeyondTheRangeOfTheirColumnAreBadValues)
         fixture(QStringLiteral("2006-10"),
                 {{QStringLiteral("<MaxSKeAuto>3</MaxSKeAuto>"), QStringLiteral("<MaxSKeAuto>99999999999</MaxSKeAuto>")},
                  {QStringLiteral("<Frame><fps>25</fps></Frame>"),
-                  QStringLiteral("<Frame><fps>25</fps><Start>99999999999</Start><Ende>900</Ende></Frame>")},
-                 {QStringLiteral("<TcFrameNr>0</TcFrameNr>"), QStringLiteral("<TcFrameNr>-99999999999</TcFrameNr>")}});
+                  QStringLiteral("<Frame><fps>25</fps><Start>99999999999999999999</Start><Ende>99999999999</Ende>"
+                                 "</Frame>")},
+                 {QStringLiteral("<TcFrameNr>0</TcFrameNr>"),
+                  QStringLiteral("<TcFrameNr>-99999999999999999999</TcFrameNr>")},
+                 {QStringLiteral("<MPEGFrameNr>10</MPEGFrameNr>"),
+                  QStringLiteral("<MPEGFrameNr>-99999999999</MPEGFrameNr>")}});
     ASSERT_GE(import(path, QStringLiteral("Mai")), 0);
     EXPECT_EQ(logged(1301, QStringLiteral("MaxSKeAuto")), 1);
     EXPECT_EQ(rowCount(QStringLiteral("Inspektion WHERE Schadensklasse IS NOT NULL AND ZustandID IN (SELECT Z.ID "
                                    "FROM Zustand Z JOIN UHaltung H ON H.ID = Z.UHaltungID JOIN Untersuchung U ON "
                                    "U.ID = H.UntersuchungID WHERE U.Name = 'Mai')")),
               0);
-    // the film is stored without its start, and its offset is refused with the reason
-    EXPECT_EQ(logged(1301, QStringLiteral("FrameStart")), 1);
+    // the film is stored without its start, and its offset without its time-code frame
+    EXPECT_EQ(logged(1302, QStringLiteral("FrameStart")), 1);
     EXPECT_EQ(text(QStringLiteral("SELECT FrameStart FROM Film WHERE FilmName = 'film1.mpg'")), QStringLiteral("NULL"));
-    EXPECT_EQ(text(QStringLiteral("SELECT FrameEnde FROM Film WHERE FilmName = 'film1.mpg'")), QStringLiteral("900"));
-    EXPECT_EQ(logged(1, QStringLiteral("Die Bildnummer '-99999999999' liegt außerhalb des Bereichs")), 1);
-    EXPECT_EQ(rowCount(QStringLiteral("FilmOffsets O JOIN Film F ON F.Id = O.FilmId WHERE F.FilmName = 'film1.mpg'")), 0);
+    EXPECT_EQ(text(QStringLiteral("SELECT FrameEnde FROM Film WHERE FilmName = 'film1.mpg'")),
+              QStringLiteral("99999999999"));
+    EXPECT_EQ(logged(1302, QStringLiteral("TcFrameNr")), 1);
+    EXPECT_EQ(text(QStringLiteral("SELECT O.TcFrameNr FROM FilmOffsets O JOIN Film F ON F.Id = O.FilmId WHERE "
+                                  "F.FilmName = 'film1.mpg'")),
+              QStringLiteral("NULL"));
+    EXPECT_EQ(text(QStringLiteral("SELECT O.MPEGFrameNr FROM FilmOffsets O JOIN Film F ON F.Id = O.FilmId WHERE "
+                                  "F.FilmName = 'film1.mpg'")),
+              QStringLiteral("-99999999999"));
 }
 
 // A class of the file that is none of the classes 0 to 5 (the schema lets any digit through) is a

@@ -214,16 +214,26 @@ void IsyBau2006ZustReader::CopyBelow(xml::StreamReader& in, xml::DocumentBuilder
 
 void IsyBau2006ZustReader::ReadObject(const xml::Node& anlage)
 {
+    m_fileObjects.insert(textOf(anlage.child(kIsyBau2006ZustReaderPathObjektbezeichnung)));
     // The tightness tests of the chosen order, whatever the object's inspection
     for (const xml::Node& test : anlage.child(QStringLiteral("Dichtheitspruefungen")).children())
         if (test.name() == QLatin1String("Pruefung") &&
-            textOf(test.child(QStringLiteral("Auftragskennung"))) == m_auftragskennung)
+            OfChosenOrder(textOf(test.child(QStringLiteral("Auftragskennung")))))
             ++m_unread[UnreadKind::TightnessTest];
     const xml::Node kennung = anlage.child(kPathAuftragskennung);
-    if (kennung.isNull() || kennung.text() != m_auftragskennung)
+    if (kennung.isNull())
         return;
-    CountUnread(anlage.child(QStringLiteral("OptischeInspektion")));
     const xml::Node typNode = anlage.child(kPathAnlagentyp);
+    if (!OfChosenOrder(kennung.text())) {
+        // The inspection of another order of the collective is that order's; one of an order the
+        // file does not hold is named, with its key.
+        if (!OfOrderOfFile(kennung.text()))
+            LogXmlError(1305, kennung, wholeNumber(textOf(typNode)) == 3 ? kSchacht : kHaltung,
+                        textOf(anlage.child(kIsyBau2006ZustReaderPathObjektbezeichnung)),
+                        QStringLiteral("Auftragskennung"), xsd::collapse(kennung.text()));
+        return;
+    }
+    CountUnread(anlage.child(QStringLiteral("OptischeInspektion")));
     const std::optional<int32_t> typ = wholeNumber(textOf(typNode));
     if (!typ) {
         LogXmlError(1301, typNode.isNull() ? anlage : typNode, kHaltung,
