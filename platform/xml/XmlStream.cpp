@@ -42,7 +42,11 @@ struct StreamErrors {
             return;
         in->m_error = loadErrorOf(e, in->m_path, QString());
         // Of a file without any element the reader says that content follows the document's end.
-        if (e->code == XML_ERR_DOCUMENT_END && in->m_position.empty())
+        // (The parser may have read a small file whole, its root and what follows it, before the
+        // reader stands on its first element: whether it holds one is the parser's to say.)
+        const auto* parser = static_cast<const xmlParserCtxt*>(e->ctxt);
+        if (e->code == XML_ERR_DOCUMENT_END && in->m_position.empty() &&
+            !(parser && parser->myDoc && xmlDocGetRootElement(parser->myDoc)))
             in->m_error.reason = noElementReason();
     }
 };

@@ -2,8 +2,8 @@
 // column (the reading tables against the column types: ZustReaderTables), the kind of an observation's
 // position (time code, frame, video counter) and an undefined code through an export and a re-import, the
 // inspection method of each format, a Boolean of the format, the film objects of both directions of a section, the reason of a read
-// that fails as a whole (ParseError and a row of the error log), an observation the database refuses, and
-// one left out halfway through its reading.
+// that fails as a whole (ParseError and a row of the error log), a short file with more after its root,
+// an observation the database refuses, and one left out halfway through its reading.
 #include "ProjectScope.h"
 #include "TestEnv.h"
 
@@ -24,6 +24,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -774,6 +775,36 @@ TEST(ZustReaderFaults, AByteOrderMarkAgainstTheDeclaredEncodingIsRefused)
             << error.toStdString();
     EXPECT_EQ(rowCount(QStringLiteral("Untersuchung WHERE Name = 'Mai'")), 0);
     EXPECT_EQ(rowCount(QStringLiteral("Liegenschaft WHERE Ort LIKE 'K%ln' AND Ort <> 'Köln'")), 0);
+}
+
+// A file shorter than the piece that libxml2's reader parses at a time, with more after its root
+// element, is refused for what follows the root, not as a file without any element (the reader's
+// parser had read it all before the reader stood on the root).
+TEST(ZustReaderFaults, AShortFileWithContentAfterItsRootIsRefusedForIt)
+{
+    FaultsProject project;
+    const QString path = testenv::makeTempSubdir(QStringLiteral("short")) + QStringLiteral("/z.xml");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Identifikation "
+        "xmlns=\"http://www.ofd-hannover.la/Identifikation\"><Version>2006-10</Version></Identifikation>\n"
+        "<Identifikation/>\n");
+    f.close();
+    ASSERT_LT(QFileInfo(path).size(), 512);
+    IsyBau2006ZustReader list;
+    EXPECT_EQ(list.PreRead(path, QString(), false), -1);
+    forms::ScopedFakeProgress progress;
+    IsyBau2006ZustReader reader;
+    EXPECT_EQ(reader.Read(path, QStringLiteral("ZK1"), QStringLiteral("Mai"), QStringLiteral("Kaserne West"),
+                          QStringLiteral("Mai"), false, false, fqNewOrUpdate),
+              -1);
+    for (const QString& error : {list.ParseError(), reader.ParseError()}) {
+        EXPECT_TRUE(error.contains(QStringLiteral("Grund: Extra content at the end of the document")))
+            << error.toStdString();
+        EXPECT_FALSE(error.contains(xml::noElementReason())) << error.toStdString();
+        EXPECT_TRUE(error.contains(QStringLiteral("Zeile: 3\r\n"))) << error.toStdString();
+    }
 }
 
 // The refusal of an observation is logged in the order of the file: after the problems of the

@@ -4,8 +4,8 @@
 // the element that holds them; a
 // UTF-8 or UTF-16 byte-order mark that contradicts the declared encoding is refused, one that
 // agrees is not; a file that declares an entity is refused before its references are read, one
-// whose document type declares none is read; and the excerpts of lines and messages themselves.
-// The files are made by the test.
+// whose document type declares none is read; more after the root is not said to be no element;
+// and the excerpts of lines and messages themselves. The files are made by the test.
 #include "TestEnv.h"
 
 #include "xml/XmlDocument.h"
@@ -336,6 +336,25 @@ TEST(HostileFiles, AttributesUpToTheLimitAndEqualSignsOutsideStartTagsAreRead)
     ASSERT_TRUE(doc.ok());
     const xml::Node element = doc.first(QStringLiteral("//b"));
     EXPECT_EQ(element.attribute(QStringLiteral("a000999")), std::optional<QString>(QStringLiteral("x")));
+}
+
+// A file with more after its root element is refused for that by every way of loading, also one so
+// short that the stream reader's parser has read all of it before the reader stands on its root.
+TEST(HostileFiles, AShortFileWithContentAfterItsRootIsNotSaidToHoldNoElement)
+{
+    for (const QByteArray& bytes :
+         {QByteArray("<?xml version=\"1.0\"?>\n<r><a>x</a></r>\n<r2/>\n"), QByteArray("<r/>text")}) {
+        const QString path = writeFile(QStringLiteral("after-root.xml"), bytes);
+        const Loaded expected = byDocument(path);
+        ASSERT_NE(expected.error.code, 0);
+        ASSERT_NE(expected.error.reason, xml::noElementReason());
+        for (const Way& way : kWays) {
+            SCOPED_TRACE(bytes.toStdString() + " / " + way.name);
+            const Loaded r = way.load(path);
+            EXPECT_EQ(r.error.reason, expected.error.reason);
+            EXPECT_EQ(r.error.line, expected.error.line);
+        }
+    }
 }
 
 TEST(HostileFiles, ALineExcerptIsAShortPieceAroundTheColumn)
