@@ -83,6 +83,14 @@ QString noElementReason()
     return QStringLiteral("Die Datei enthält kein XML-Element: sie ist leer oder beginnt nicht mit '<'.");
 }
 
+QString attributeListReason()
+{
+    return QStringLiteral(
+        "Die Datei deklariert in ihrer Dokumenttypdeklaration Attribute (<!ATTLIST ...>). Eine "
+        "Datei mit eigenen Attributdeklarationen wird nicht gelesen: ihre Vorgaben könnten das "
+        "Lesen um ein Vielfaches verlängern.");
+}
+
 QString excerpt(QStringView text, qsizetype at)
 {
     if (text.size() <= kMaxExcerpt)

@@ -36,6 +36,9 @@ QString hugeTextReason();
 QString deepNestingReason();
 // The reason given for a file without any element (empty, or text that does not begin with '<').
 QString noElementReason();
+// The reason the watch of the markup (XmlInput.h) gives for an attribute-list declaration of the
+// internal subset.
+QString attributeListReason();
 
 // At most kMaxExcerpt characters of a text, around position at (from 0); "..." marks where the
 // text goes on before or after the excerpt.

@@ -54,6 +54,25 @@ QString manyAttributesReason(const QString& element)
 
 // ---- MarkupWatch -----------------------------------------------------------------------------
 
+QString MarkupWatch::reason() const
+{
+    switch (m_refusal) {
+    case Refusal::Attributes:
+        return manyAttributesReason(element());
+    case Refusal::AttributeList:
+        return attributeListReason();
+    case Refusal::None:
+        break;
+    }
+    return QString();
+}
+
+void MarkupWatch::refuse(Refusal why)
+{
+    m_refused = true;
+    m_refusal = why;
+}
+
 qsizetype MarkupWatch::feed(const char* bytes, qsizetype length)
 {
     if (m_refused)
@@ -347,8 +366,23 @@ qsizetype MarkupWatch::run(const unsigned char* text, qsizetype length)
                 m_state = State::BangDash;
             else if (c == '[' && !m_inSubset)
                 m_state = State::CData;
+            else if (c == 'A' && m_inSubset)
+                m_run = 1, m_state = State::Keyword;
             else
                 m_state = m_inSubset ? State::SubsetDecl : State::Decl;
+            break;
+        }
+        case State::Keyword: {
+            static constexpr char kAttlist[] = "ATTLIST";
+            if (*p != static_cast<unsigned char>(kAttlist[m_run])) {
+                m_state = State::SubsetDecl; // another declaration: this byte is its own
+                break;
+            }
+            if (++m_run == 7) {
+                refuse(Refusal::AttributeList);
+                return p - text; // the bytes before its last letter go on
+            }
+            ++p;
             break;
         }
         case State::BangDash:
@@ -441,7 +475,7 @@ qsizetype MarkupWatch::run(const unsigned char* text, qsizetype length)
                 return length;
             if (*p == '=') {
                 if (++m_attributes > kMaxAttributes) {
-                    m_refused = true;
+                    refuse(Refusal::Attributes);
                     return p - text; // the bytes before this one go on
                 }
             } else if (*p == '>') {
@@ -525,7 +559,7 @@ LoadError GuardedInput::refusal() const
 {
     LoadError error;
     error.code = XML_ERR_USER_STOP;
-    error.reason = manyAttributesReason(m_watch.element());
+    error.reason = m_watch.reason();
     error.line = m_watch.line();
     error.srcText = lineExcerpt(m_path, error.line, m_watch.column());
     return error;

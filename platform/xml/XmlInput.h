@@ -12,6 +12,12 @@
 // file of UTF-16 or UCS-4 is read by its characters, any other encoding by its bytes (the
 // characters of markup are those of ASCII there).
 //
+// The input ends too, with its own reason, at an attribute-list declaration (<!ATTLIST) of the
+// internal subset: libxml2 takes the defaults, the values of an enumeration and the ID attributes
+// of such declarations in time that grows with the square of their number (40,000 defaults held a
+// parse for six seconds, an enumeration of 100,000 values for half a minute), wherever the
+// attributes are counted; the exchange files have no internal subset.
+//
 //     xml::GuardedInput input(path);
 //     xmlTextReaderPtr r = xmlReaderForIO(&xml::GuardedInput::read, &xml::GuardedInput::close,
 //                                         &input, url, nullptr, options);
@@ -42,14 +48,21 @@ QString manyAttributesReason(const QString& element);
 // The watch of the markup, fed the file's bytes in order (for tests, and for the input below).
 class MarkupWatch {
 public:
+    enum class Refusal : uint8_t { None, Attributes, AttributeList };
+
     // The first bytes decide how the rest is read (UTF-16 and UCS-4 by their byte-order mark or by
     // their "<?" as libxml2 detects them); feed them in any pieces.
     // Returns how many of the bytes given may go on to the parser: all of them, or those before the
-    // '=' of the attribute past the limit (then refused() is true and every later feed gives 0).
+    // place of a refusal (then refused() is true and every later feed gives 0): the '=' of the
+    // attribute past the limit, the last letter of "<!ATTLIST". Of a file of UTF-16 or UCS-4 the
+    // piece that holds a refused attribute list goes no further at all.
     qsizetype feed(const char* bytes, qsizetype length);
     bool refused() const { return m_refused; }
-    // Where the refusal was met: the line (from 1) and column (from 1, in bytes of UTF-8) of the
-    // '=' past the limit, and the element's name.
+    Refusal refusal() const { return m_refusal; }
+    // The reason of the refusal, in German (refused() only).
+    QString reason() const;
+    // Where the refusal was met: the line (from 1) and column (from 1, in bytes of UTF-8) of its
+    // place, and the name of the element past the limit.
     int line() const { return m_line; }
     int column() const { return int(m_column); }
     QString element() const { return QString::fromUtf8(m_name.data(), qsizetype(m_name.size())); }
@@ -67,6 +80,7 @@ private:
         Decl,       // a declaration ("<!DOCTYPE ..."), quoted literals passed over; '[' opens its subset
         Subset,     // the internal subset of the document type, up to its ']'
         SubsetDecl, // a markup declaration of the subset, quoted literals passed over, up to '>'
+        Keyword,    // after "<!A" in the subset, up to "<!ATTLIST"
         EndTag,     // up to '>'
         Name,       // the name of a start tag
         Tag,        // the rest of a start tag: its attributes, up to '>'
@@ -81,8 +95,10 @@ private:
     void account(const unsigned char* text, qsizetype length);
     // The characters of a file of UTF-16 or UCS-4 as UTF-8 for scan; the raw bytes that may go on.
     qsizetype scanWide(const char* bytes, qsizetype length);
+    void refuse(Refusal why);
 
     Mode m_mode = Mode::Detect;
+    Refusal m_refusal = Refusal::None;
     State m_state = State::Text;
     bool m_inSubset = false; // a comment or processing instruction returns into the subset
     unsigned char m_quote = 0;

@@ -1,9 +1,10 @@
 // What the condition-data reader keeps of a file, case by case: the text of a number in a text
 // column (the reading tables against the column types: ZustReaderTables), the kind of an observation's
 // position (time code, frame, video counter) and an undefined code through an export and a re-import, the
-// inspection method of each format, a Boolean of the format, the film objects of both directions of a section, the reason of a read
-// that fails as a whole (ParseError and a row of the error log), a short file with more after its root,
-// an observation the database refuses, and one left out halfway through its reading.
+// inspection method of each format, a Boolean of the format, the film objects of both directions of a
+// section, the reason of a read that fails as a whole (ParseError and a row of the error log), a file the
+// guard of the loads refuses, a short file with more after its root, an observation the database refuses, and
+// one left out halfway through its reading.
 #include "ProjectScope.h"
 #include "TestEnv.h"
 
@@ -29,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include <string>
 
@@ -775,6 +777,67 @@ TEST(ZustReaderFaults, AByteOrderMarkAgainstTheDeclaredEncodingIsRefused)
             << error.toStdString();
     EXPECT_EQ(rowCount(QStringLiteral("Untersuchung WHERE Name = 'Mai'")), 0);
     EXPECT_EQ(rowCount(QStringLiteral("Liegenschaft WHERE Ort LIKE 'K%ln' AND Ort <> 'Köln'")), 0);
+}
+
+namespace {
+
+// The fixture (as fixture() makes it) with its declaration replaced, the rest of its text as
+// encode writes it.
+QString recoded(const QString& path, const QByteArray& declaration,
+                const std::function<QByteArray(const QString&)>& encode)
+{
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    f.close();
+    const qsizetype end = text.indexOf(QStringLiteral("?>")) + 2;
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(declaration + encode(text.mid(end)));
+    return path;
+}
+
+} // namespace
+
+// What the guard of every load refuses is refused by the list of collectives and by the import with
+// its reason, before anything is written: an attribute-list declaration of the internal subset
+// (of 5,000 defaults of the root, which libxml2 takes in time that grows with their square).
+TEST(ZustReaderFaults, AFileTheGuardRefusesIsRefusedByTheListAndTheImport)
+{
+    QByteArray defaults;
+    for (int i = 0; i < 5000; ++i)
+        defaults += " a" + QByteArray::number(i) + " CDATA \"x\"\n";
+    const QByteArray utf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+    const struct {
+        const char* what;
+        QByteArray declaration;
+        std::function<QByteArray(const QString&)> encode;
+        QString reason;
+        int line;
+    } cases[] = {
+        {"an attribute list of the internal subset",
+         utf8 + "\n<!DOCTYPE Identifikation [\n<!ATTLIST Identifikation\n" + defaults + ">\n]>",
+         [](const QString& rest) { return rest.toUtf8(); }, xml::attributeListReason(), 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FaultsProject project;
+        const QString path = recoded(fixture(QStringLiteral("2006-10"), {}), c.declaration, c.encode);
+        IsyBau2006ZustReader list;
+        EXPECT_EQ(list.PreRead(path, QString(), false), -1);
+        forms::ScopedFakeProgress progress;
+        IsyBau2006ZustReader reader;
+        EXPECT_EQ(reader.Read(path, QStringLiteral("ZK1"), QStringLiteral("Mai"),
+                              QStringLiteral("Kaserne West"), QStringLiteral("Mai"), false, false,
+                              fqNewOrUpdate),
+                  -1);
+        for (const QString& error : {list.ParseError(), reader.ParseError()}) {
+            EXPECT_TRUE(error.startsWith(QStringLiteral("Validierung fehlgeschlagen ")))
+                << error.toStdString();
+            EXPECT_TRUE(error.contains(QStringLiteral("Grund: ") + c.reason)) << error.toStdString();
+            EXPECT_TRUE(error.endsWith(QStringLiteral("Zeile: %1\r\n").arg(c.line))) << error.toStdString();
+        }
+        EXPECT_EQ(rowCount(QStringLiteral("Untersuchung WHERE Name = 'Mai'")), 0);
+    }
 }
 
 // A file shorter than the piece that libxml2's reader parses at a time, with more after its root

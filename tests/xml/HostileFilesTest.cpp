@@ -4,8 +4,9 @@
 // the element that holds them; a
 // UTF-8 or UTF-16 byte-order mark that contradicts the declared encoding is refused, one that
 // agrees is not; a file that declares an entity is refused before its references are read, one
-// whose document type declares none is read; more after the root is not said to be no element;
-// and the excerpts of lines and messages themselves. The files are made by the test.
+// whose document type declares none is read; an attribute-list declaration of the internal
+// subset is refused before the parser takes it in; more after the root is not said to be no
+// element; and the excerpts of lines and messages themselves. The files are made by the test.
 #include "TestEnv.h"
 
 #include "xml/XmlDocument.h"
@@ -336,6 +337,38 @@ TEST(HostileFiles, AttributesUpToTheLimitAndEqualSignsOutsideStartTagsAreRead)
     ASSERT_TRUE(doc.ok());
     const xml::Node element = doc.first(QStringLiteral("//b"));
     EXPECT_EQ(element.attribute(QStringLiteral("a000999")), std::optional<QString>(QStringLiteral("x")));
+}
+
+// libxml2 takes the defaults of the attribute-list declarations of the internal subset in time
+// that grows with the square of their number (100,000 defaults of the root held an import for
+// half a minute), and their enumerations and ID attributes too: every way of loading refuses a
+// file with such a declaration at its "<!ATTLIST", before the parser takes the declaration in,
+// with the watch's reason, its line and an excerpt of it, in a file of UTF-16 too.
+TEST(HostileFiles, AnAttributeListOfTheInternalSubsetIsRefusedBeforeTheParserTakesItIn)
+{
+    QByteArray defaults = "<?xml version=\"1.0\"?>\n<!DOCTYPE r [\n<!ELEMENT r ANY>\n<!ATTLIST r\n";
+    for (int i = 0; i < xml::kMaxAttributes * 5; ++i)
+        defaults += " a" + QByteArray::number(i).rightJustified(6, '0') + " CDATA \"x\"\n";
+    defaults += ">\n]>\n<r><a>x</a></r>\n";
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } files[] = {{"UTF-8", defaults}, {"UTF-16", asUtf16(defaults)}};
+    for (const auto& f : files) {
+        const QString path = writeFile(QStringLiteral("attlist.xml"), f.bytes);
+        for (const Way& way : kWays) {
+            SCOPED_TRACE(std::string(f.name) + " / " + way.name);
+            const Loaded r = way.load(path);
+            expectRefusedWithExcerpt(r, 4, xml::attributeListReason());
+            if (std::string(f.name) == "UTF-8") { // (an excerpt of UTF-16 is its bytes)
+                EXPECT_EQ(r.error.srcText, QStringLiteral("<!ATTLIST r"));
+            }
+            EXPECT_TRUE(r.text.isEmpty());
+            if (r.consumed >= 0) {
+                EXPECT_LT(r.consumed, f.bytes.size() / 10);
+            }
+        }
+    }
 }
 
 // A file with more after its root element is refused for that by every way of loading, also one so

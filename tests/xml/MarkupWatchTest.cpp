@@ -2,7 +2,8 @@
 // it counts the attributes of each start tag by the '=' signs outside quoted values, and nothing
 // else (text, comments, CDATA sections, processing instructions, the document type with its
 // internal subset, end tags), in whatever pieces the bytes come; a refusal stops the bytes at the
-// '=' of the attribute past the limit and names the element, the line and the column.
+// '=' of the attribute past the limit and names the element, the line and the column. An
+// attribute-list declaration of the internal subset ends the bytes too.
 #include "xml/XmlInput.h"
 
 #include <QByteArray>
@@ -168,4 +169,63 @@ TEST(MarkupWatch, TheReasonNamesTheElementAndTheLimit)
         xml::manyAttributesReason(QStringLiteral("Film")),
         QStringLiteral("Das Element 'Film' hat mehr als 1000 Attribute; Elemente mit so vielen Attributen "
                        "werden nicht gelesen."));
+}
+
+namespace {
+
+xml::MarkupWatch fedInPieces(const QByteArray& bytes, qsizetype piece, qsizetype* passed)
+{
+    xml::MarkupWatch watch;
+    *passed = 0;
+    for (qsizetype at = 0; at < bytes.size(); at += piece) {
+        const qsizetype n = std::min(piece, bytes.size() - at);
+        const qsizetype p = watch.feed(bytes.constData() + at, n);
+        *passed += p;
+        if (p < n)
+            break;
+    }
+    return watch;
+}
+
+const qsizetype kPieces[] = {1, 3, 7, 4096};
+
+} // namespace
+
+// An attribute-list declaration of the internal subset ends the input at the last letter of its
+// "<!ATTLIST", in a file of bytes as in one of UTF-16; the word elsewhere (in a comment, an
+// instruction or a literal of the subset, in the content) and the subset's other declarations are
+// passed.
+TEST(MarkupWatch, EndsTheInputAtAnAttributeListOfTheInternalSubset)
+{
+    const QByteArray decl = "<?xml version=\"1.0\"?>\n";
+    const QByteArray attlist = decl + "<!DOCTYPE r [\n<!ELEMENT r ANY>\n<!ATTLIST r a CDATA \"x\">\n]>\n<r/>";
+    for (const qsizetype piece : kPieces) {
+        SCOPED_TRACE(piece);
+        qsizetype passed = 0;
+        const xml::MarkupWatch watch = fedInPieces(attlist, piece, &passed);
+        ASSERT_TRUE(watch.refused());
+        EXPECT_EQ(watch.refusal(), xml::MarkupWatch::Refusal::AttributeList);
+        EXPECT_EQ(watch.reason(), xml::attributeListReason());
+        EXPECT_EQ(watch.line(), 4);
+        EXPECT_EQ(attlist.mid(passed - 8, 9), QByteArray("<!ATTLIST"));
+        // of UTF-16 the piece that holds it goes no further (of its last letter the first byte at most)
+        const QByteArray wide = utf16be(attlist);
+        const xml::MarkupWatch w = fedInPieces(wide, piece, &passed);
+        EXPECT_TRUE(w.refused());
+        EXPECT_EQ(w.line(), 4);
+        EXPECT_LE(passed, wide.indexOf(utf16be("ATTLIST")) + 13);
+    }
+    const QByteArray passedOver[] = {
+        decl + "<!DOCTYPE r [\n<!-- <!ATTLIST r a CDATA 'x'> -->\n<?pi <!ATTLIST ?>\n"
+               "<!NOTATION n SYSTEM \"<!ATTLIST\">\n<!ELEMENT r ANY>\n<!ATTLIS r>\n]>\n<r/>",
+        decl + "<r><!-- <!ATTLIST r a CDATA 'x'> --><![CDATA[<!ATTLIST r a CDATA 'x'>]]>&lt;!ATTLIST</r>",
+    };
+    for (const QByteArray& bytes : passedOver) {
+        for (const qsizetype piece : kPieces) {
+            SCOPED_TRACE(bytes.toStdString() + " " + std::to_string(piece));
+            qsizetype passed = 0;
+            EXPECT_FALSE(fedInPieces(bytes, piece, &passed).refused());
+            EXPECT_EQ(passed, bytes.size());
+        }
+    }
 }
