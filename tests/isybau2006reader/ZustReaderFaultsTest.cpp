@@ -796,11 +796,24 @@ QString recoded(const QString& path, const QByteArray& declaration,
     return path;
 }
 
+QByteArray utf16le(const QString& text)
+{
+    QByteArray out;
+    for (const QChar c : text) {
+        out.append(char(c.unicode() & 0xFF));
+        out.append(char(c.unicode() >> 8));
+    }
+    return out;
+}
+
 } // namespace
 
 // What the guard of every load refuses is refused by the list of collectives and by the import with
 // its reason, before anything is written: an attribute-list declaration of the internal subset
-// (of 5,000 defaults of the root, which libxml2 takes in time that grows with their square).
+// (of 5,000 defaults of the root, which libxml2 takes in time that grows with their square), a file
+// in UTF-7 whose markup is all base64, and a file of UTF-16 that declares ISO-8859-1 and goes on in
+// its bytes (libxml2 switches to it after the declaration's line): the guard would not have seen
+// the markup of these.
 TEST(ZustReaderFaults, AFileTheGuardRefusesIsRefusedByTheListAndTheImport)
 {
     QByteArray defaults;
@@ -817,6 +830,20 @@ TEST(ZustReaderFaults, AFileTheGuardRefusesIsRefusedByTheListAndTheImport)
         {"an attribute list of the internal subset",
          utf8 + "\n<!DOCTYPE Identifikation [\n<!ATTLIST Identifikation\n" + defaults + ">\n]>",
          [](const QString& rest) { return rest.toUtf8(); }, xml::attributeListReason(), 3},
+        {"UTF-7", "<?xml version=\"1.0\" encoding=\"UTF-7\"?>",
+         [](const QString& rest) {
+             QByteArray wide;
+             for (const QChar c : rest) {
+                 wide.append(char(c.unicode() >> 8));
+                 wide.append(char(c.unicode() & 0xFF));
+             }
+             return "+" + wide.toBase64(QByteArray::OmitTrailingEquals) + "-";
+         },
+         xml::unreadEncodingReason(QStringLiteral("UTF-7")), 1},
+        {"UTF-16 that declares ISO-8859-1",
+         utf16le(QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?> ")),
+         [](const QString& rest) { return rest.toLatin1(); },
+         xml::contradictedEncodingReason(QStringLiteral("UTF-16LE"), QStringLiteral("ISO-8859-1")), 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
