@@ -718,16 +718,113 @@ int GuardedInput::read(void* input, char* buffer, int length)
     auto* in = static_cast<GuardedInput*>(input);
     if (!in->m_read)
         return -1;
+    if (in->m_readLimit > 0 && length > in->m_readLimit)
+        length = in->m_readLimit;
+    if (in->joining())
+        return in->readJoined(buffer, length);
     // After a refusal the input ends: the parser reports an unfinished document, which the
     // caller replaces by the refusal.
     if (in->m_watch.refused())
         return 0;
-    if (in->m_readLimit > 0 && length > in->m_readLimit)
-        length = in->m_readLimit;
     const int n = in->m_read(in->m_context, buffer, length);
     if (n <= 0)
         return n;
-    return int(in->m_watch.feed(buffer, n));
+    const int passed = int(in->m_watch.feed(buffer, n));
+    if (!in->joining()) {
+        in->m_offset += passed;
+        return passed;
+    }
+    // (the first bytes have told the form)
+    in->join(buffer, passed);
+    if (in->m_watch.refused())
+        in->m_atEnd = true;
+    return in->readJoined(buffer, length);
+}
+
+bool GuardedInput::joining() const
+{
+    const MarkupWatch::Form form = m_watch.form();
+    return m_joinLineEnds && (form == MarkupWatch::Form::Utf16LE || form == MarkupWatch::Form::Ucs4LE);
+}
+
+int GuardedInput::readJoined(char* buffer, int length)
+{
+    while (m_readyAt == m_ready.size()) {
+        m_ready.resize(0);
+        m_readyAt = 0;
+        if (m_atEnd) {
+            if (m_held.isEmpty())
+                return 0;
+            m_ready = std::exchange(m_held, QByteArray());
+            break;
+        }
+        const int n = m_read(m_context, buffer, length);
+        if (n < 0)
+            return n;
+        if (n == 0) {
+            m_atEnd = true;
+            continue;
+        }
+        const qsizetype passed = m_watch.feed(buffer, n);
+        join(buffer, passed);
+        // After a refusal the input ends with what went on before it.
+        if (m_watch.refused())
+            m_atEnd = true;
+    }
+    const int given = int(std::min<qsizetype>(length, m_ready.size() - m_readyAt));
+    std::memcpy(buffer, m_ready.constData() + m_readyAt, size_t(given));
+    m_readyAt += given;
+    return given;
+}
+
+void GuardedInput::join(const char* bytes, qsizetype length)
+{
+    const qint64 start = m_offset - m_held.size(); // the place in the file of m_held and bytes
+    m_offset += length;
+    const int width = m_watch.form() == MarkupWatch::Form::Utf16LE ? 2 : 4;
+    static constexpr char lineFeed[4] = {'\n', 0, 0, 0};
+    m_held.append(bytes, length);
+    const QByteArray data = std::exchange(m_held, QByteArray());
+    const char* const d = data.constData();
+    const qsizetype size = data.size();
+    // the characters from the first that begins in the data (the bytes before it go on as they are)
+    qsizetype from = qsizetype((width - start % width) % width);
+    m_ready.append(d, std::min(from, size));
+    const auto isUnit = [&](qsizetype at, char c) {
+        if (d[at] != c)
+            return false;
+        for (int k = 1; k < width; ++k)
+            if (d[at + k] != 0)
+                return false;
+        return true;
+    };
+    const qsizetype whole = from + (size - from) / width * width; // the end of the whole characters
+    qsizetype copied = from;
+    for (qsizetype at = from; at < whole;) {
+        const void* cr = std::memchr(d + at, '\r', size_t(whole - at));
+        if (!cr)
+            break;
+        qsizetype k = static_cast<const char*>(cr) - d;
+        if ((k - from) % width != 0 || !isUnit(k, '\r')) {
+            at = k + 1;
+            continue;
+        }
+        if (k + width >= whole) {
+            // the character after it is not read yet: the CR waits for it
+            m_ready.append(d + copied, k - copied);
+            m_held = data.mid(k);
+            return;
+        }
+        m_ready.append(d + copied, k - copied);
+        copied = k + width;
+        if (isUnit(k + width, '\n'))
+            m_leftOut += width; // the pair as its LF
+        else
+            m_ready.append(lineFeed, width); // a CR alone as a LF (a CR left before a LF would join it)
+        at = k + width;
+    }
+    m_ready.append(d + copied, whole - copied);
+    m_held = data.mid(whole); // part of a character
 }
 
 int GuardedInput::close(void* input)

@@ -175,6 +175,13 @@ public:
     static int close(void* input);
     // Gives the parser at most that many bytes a read (0: as many as it asks for).
     void setReadLimit(int bytes) { m_readLimit = bytes; }
+    // Gives the parser the line ends of a file of UTF-16LE or UCS-4LE as XML reads them, each pair
+    // CR LF as its LF alone and each CR alone as a LF: libxml2's reader parses its input in pieces,
+    // and holds back a CR that ends a piece until it knows what follows only where the piece's
+    // last byte is that CR, so that of a little-endian file it read a pair split by two pieces as
+    // two line feeds. Lines and columns are those of the file still; the CRs left out are counted.
+    void setJoinLineEnds(bool join) { m_joinLineEnds = join; }
+    qint64 bytesLeftOut() const { return m_leftOut; }
 
     bool refused() const { return m_watch.refused(); }
     // The reason of the refusal with its line and an excerpt of the line (refused() only).
@@ -182,6 +189,13 @@ public:
     const MarkupWatch& watch() const { return m_watch; }
 
 private:
+    // Whether the line ends are read as setJoinLineEnds says: set so, of a file of UTF-16LE or UCS-4LE.
+    bool joining() const;
+    // read so.
+    int readJoined(char* buffer, int length);
+    // The line ends of the bytes watched (m_held and these) as the parser reads them, into m_ready.
+    void join(const char* bytes, qsizetype length);
+
     QString m_path;
     QByteArray m_url;
     void* m_context = nullptr;
@@ -189,6 +203,13 @@ private:
     xmlInputCloseCallback m_close = nullptr;
     int m_readLimit = 0;
     MarkupWatch m_watch;
+    bool m_joinLineEnds = false;
+    bool m_atEnd = false;    // the file is read to its end (or the watch refused)
+    qint64 m_offset = 0;     // the bytes of the file watched so far
+    qint64 m_leftOut = 0;    // the CRs of pairs left out
+    QByteArray m_held;       // the end of what was watched: a CR before a character not read, or part of one
+    QByteArray m_ready;      // with its line ends read, for the parser
+    qsizetype m_readyAt = 0; // of m_ready, what the parser has taken
 };
 
 // Whether the parser reads a file of bytes whose declaration names that encoding (empty: none) as

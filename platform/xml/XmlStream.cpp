@@ -72,6 +72,8 @@ StreamReader::StreamReader(const QString& path) : m_path(path)
     // 4,096 bytes), it always does, so that a text of megabytes does not keep the input it came in
     // held, and the input of the texts after it (the reader's buffer grew with the file).
     m_input->setReadLimit(kReaderPiece);
+    // (its pieces split a pair CR LF of UTF-16LE into two line feeds)
+    m_input->setJoinLineEnds(true);
     xmlTextReaderPtr r = m_input->isOpen() ? xmlReaderForIO(&GuardedInput::read, &GuardedInput::close, m_input.get(),
                                                             m_input->url().constData(), nullptr,
                                                             kXmlStreamParseOptions)
@@ -261,7 +263,8 @@ Node StreamReader::current()
 
 qint64 StreamReader::bytesConsumed() const
 {
-    return m_reader ? qint64(xmlTextReaderByteConsumed(readerOf(m_reader))) : 0;
+    // (with the CRs the input left out of its pairs CR LF, of which the parser has not taken in all)
+    return m_reader ? qint64(xmlTextReaderByteConsumed(readerOf(m_reader))) + m_input->bytesLeftOut() : 0;
 }
 
 // ---- scanDocument ----------------------------------------------------------------------------

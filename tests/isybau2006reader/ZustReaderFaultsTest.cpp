@@ -3,8 +3,8 @@
 // position (time code, frame, video counter) and an undefined code through an export and a re-import, the
 // inspection method of each format, a Boolean of the format, the film objects of both directions of a
 // section, the reason of a read that fails as a whole (ParseError and a row of the error log), a file the
-// guard of the loads refuses, a short file with more after its root, an observation the database refuses, and
-// one left out halfway through its reading.
+// guard of the loads refuses, a short file with more after its root, the line ends of a file of UTF-16, an
+// observation the database refuses, and one left out halfway through its reading.
 #include "ProjectScope.h"
 #include "TestEnv.h"
 
@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringEncoder>
 
 #include <gtest/gtest.h>
 
@@ -806,6 +807,18 @@ QByteArray utf16le(const QString& text)
     return out;
 }
 
+// The characters of the fixture and of the import: the value that the first comment of each of its
+// observations holds.
+QStringList comments()
+{
+    QStringList list;
+    for (const ado::RecordsetPtr rs = catalogue().connFQ()->execute(QStringLiteral(
+             "SELECT Bemerkung FROM Inspektion WHERE Bemerkung LIKE 'eins%' ORDER BY Stationierung"));
+         !rs->eof(); rs->moveNext())
+        list << rs->value(0).toString();
+    return list;
+}
+
 } // namespace
 
 // What the guard of every load refuses is refused by the list of collectives and by the import with
@@ -894,6 +907,69 @@ TEST(ZustReaderFaults, AShortFileWithContentAfterItsRootIsRefusedForIt)
             << error.toStdString();
         EXPECT_FALSE(error.contains(xml::noElementReason())) << error.toStdString();
         EXPECT_TRUE(error.contains(QStringLiteral("Zeile: 3\r\n"))) << error.toStdString();
+    }
+}
+
+// libxml2's reader parses its input in pieces of 512 bytes, and read the pair CR LF of a file of
+// UTF-16LE as two line feeds where a piece ended between the two (its CR last in the piece, a text
+// of some 300 bytes before it). 256 observations, each 514 bytes long in UTF-16 with CR LF line
+// ends, put the CR of their comments at every even place of such a piece once: the comments
+// come back from the import of the file as from that of the same file in UTF-8 (and UTF-16BE).
+TEST(ZustReaderFaults, LineEndsOfAFileOfUtf16ComeBackAsFromUtf8)
+{
+    QString observations;
+    for (int i = 0; i < 256; ++i) {
+        QString obs =
+            QStringLiteral("\n<RZustand><InspektionsKode>BAA</InspektionsKode><Charakterisierung1>A"
+                           "</Charakterisierung1><Station>%1</Station><Kommentar>eins%2\nzwei</Kommentar>"
+                           "</RZustand>")
+                .arg(10 + i)
+                .arg(QString(150, QChar(0xE4)));
+        // 257 characters with the CR of each line end
+        obs += QString(257 - obs.size() - int(obs.count(QLatin1Char('\n'))), QLatin1Char(' '));
+        observations += obs;
+    }
+    const QString fixed =
+        fixture(QStringLiteral("2006-10"),
+                {{QStringLiteral("<Kommentar>zweiter</Kommentar></RZustand>"),
+                  QStringLiteral("<Kommentar>zweiter</Kommentar></RZustand>") + observations}});
+    const auto crlf = [](const QString& rest) {
+        return QString(rest).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    };
+    const struct {
+        const char* name;
+        QByteArray declaration;
+        std::function<QByteArray(const QString&)> encode;
+    } files[] = {
+        {"UTF-8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>",
+         [&crlf](const QString& rest) { return crlf(rest).toUtf8(); }},
+        {"UTF-16LE", "\xFF\xFE" + utf16le(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>")),
+         [&crlf](const QString& rest) { return utf16le(crlf(rest)); }},
+        {"UTF-16BE",
+         "\xFE\xFF" + QStringEncoder(QStringEncoder::Utf16BE)(
+                          QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>")),
+         [&crlf](const QString& rest) {
+             return QByteArray(QStringEncoder(QStringEncoder::Utf16BE)(crlf(rest)));
+         }},
+    };
+    QStringList fromUtf8;
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        FaultsProject project;
+        QFile::remove(fixed + QLatin1Char('.') + QLatin1String(f.name));
+        QFile::copy(fixed, fixed + QLatin1Char('.') + QLatin1String(f.name));
+        const QString path =
+            recoded(fixed + QLatin1Char('.') + QLatin1String(f.name), f.declaration, f.encode);
+        ASSERT_GE(import(path, QStringLiteral("Mai")), 0);
+        const QStringList read = comments();
+        if (fromUtf8.isEmpty()) {
+            fromUtf8 = read;
+            ASSERT_EQ(fromUtf8.size(), 256);
+            EXPECT_EQ(fromUtf8.first(),
+                      QStringLiteral("eins") + QString(150, QChar(0xE4)) + QStringLiteral("\nzwei"));
+            continue;
+        }
+        EXPECT_EQ(read, fromUtf8);
     }
 }
 

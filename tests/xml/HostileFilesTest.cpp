@@ -7,8 +7,8 @@
 // whose document type declares none is read; an attribute-list declaration of the internal
 // subset, and a file in an encoding the watch of the markup does not read, are refused before the
 // parser takes them in; a refusal names its element and quotes its line in the characters of its
-// file; more after the root is not said to be no element; and the excerpts of lines and messages
-// themselves. The files are made by the test.
+// file; more after the root is not said to be no element; the line ends of UTF-16 are read once
+// each; and the excerpts of lines and messages themselves. The files are made by the test.
 #include "TestEnv.h"
 
 #include "xml/XmlDocument.h"
@@ -566,6 +566,43 @@ TEST(HostileFiles, AShortFileWithContentAfterItsRootIsNotSaidToHoldNoElement)
             const Loaded r = way.load(path);
             EXPECT_EQ(r.error.reason, expected.error.reason);
             EXPECT_EQ(r.error.line, expected.error.line);
+        }
+    }
+}
+
+// XML reads each CR LF (and each CR alone) as one line feed, in every encoding. libxml2's reader
+// parses its input in pieces of 512 bytes and read a pair CR LF of UTF-16LE split by two pieces as
+// two line feeds: a text of 3,000 lines of every length from 0 to 16 characters, its line ends
+// falling on every place of a piece, is read by every way of loading as the same text of UTF-8 is,
+// in UTF-16LE and UTF-16BE.
+TEST(HostileFiles, EveryLineEndOfAFileOfUtf16IsReadOnce)
+{
+    QString text;
+    QString expected;
+    for (int i = 0; i < 3000; ++i) {
+        const QString line = QString(i % 7, QChar(0xE4)) + QString(i % 3 * 5, QLatin1Char('x'));
+        const QString end = i % 11 == 0 ? QStringLiteral("\r") : QStringLiteral("\r\n");
+        text += line + end;
+        expected += line + QLatin1Char('\n');
+    }
+    const QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n<r><a>") + text +
+                        QStringLiteral("</a></r>\r\n");
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } files[] = {
+        {"UTF-8", QString(xml).replace(QStringLiteral("UTF-16"), QStringLiteral("UTF-8")).toUtf8()},
+        {"UTF-16LE", asUtf16(xml.toUtf8())},
+        {"UTF-16BE", "\xFE\xFF" + QStringEncoder(QStringEncoder::Utf16BE)(xml)},
+    };
+    for (const auto& f : files) {
+        const QString path = writeFile(QStringLiteral("lines.xml"), f.bytes);
+        for (const Way& way : kWays) {
+            SCOPED_TRACE(std::string(f.name) + " / " + way.name);
+            const Loaded r = way.load(path);
+            EXPECT_EQ(r.error.code, 0) << r.error.reason.toStdString();
+            EXPECT_EQ(r.text.count(QLatin1Char('\n')), 3000);
+            EXPECT_EQ(r.text, expected);
         }
     }
 }
