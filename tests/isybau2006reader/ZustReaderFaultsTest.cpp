@@ -927,7 +927,9 @@ TEST(ZustReaderFaults, AShortFileWithContentAfterItsRootIsRefusedForIt)
 // UTF-16LE as two line feeds where a piece ended between the two (its CR last in the piece, a text
 // of some 300 bytes before it). 256 observations, each 514 bytes long in UTF-16 with CR LF line
 // ends, put the CR of their comments at every even place of such a piece once: the comments
-// come back from the import of the file as from that of the same file in UTF-8 (and UTF-16BE).
+// come back from the import of the file as from that of the same file in UTF-8 (and UTF-16BE). (A
+// comment is a token, whose line ends its collapsed form makes blanks: the line feeds themselves
+// are seen by the stream's own test, HostileFiles.EveryLineEndOfAFileOfUtf16IsReadOnce.)
 TEST(ZustReaderFaults, LineEndsOfAFileOfUtf16ComeBackAsFromUtf8)
 {
     QString observations;
@@ -978,8 +980,9 @@ TEST(ZustReaderFaults, LineEndsOfAFileOfUtf16ComeBackAsFromUtf8)
         if (fromUtf8.isEmpty()) {
             fromUtf8 = read;
             ASSERT_EQ(fromUtf8.size(), 256);
+            // (a comment is a token: its line end is stored as the blank of its collapsed form)
             EXPECT_EQ(fromUtf8.first(),
-                      QStringLiteral("eins") + QString(150, QChar(0xE4)) + QStringLiteral("\nzwei"));
+                      QStringLiteral("eins") + QString(150, QChar(0xE4)) + QStringLiteral(" zwei"));
             continue;
         }
         EXPECT_EQ(read, fromUtf8);
