@@ -6,7 +6,9 @@
 #include "xml/XmlStream.h"
 #include "xml/XsdLexical.h"
 
+#include <algorithm>
 #include <exception>
+#include <iterator>
 #include <optional>
 #include <stdexcept>
 
@@ -310,6 +312,17 @@ QVariant GetNodeText(const xml::Node& node, const QString& xpath)
 QString FormatTimecode(const QVariant& hours, const QVariant& minutes, const QVariant& seconds,
                        const QVariant& frames)
 {
+    // A time code read from a negative number (its parts none above 0, one below) is that number
+    // again: its sign once before the digits of its parts.
+    const QVariant* parts[] = {&hours, &minutes, &seconds, &frames};
+    const auto value = [](const QVariant* v) { return basic::IsNull(*v) ? 0 : basic::CLng(*v); };
+    if (std::none_of(std::begin(parts), std::end(parts), [&](const QVariant* v) { return value(v) > 0; }) &&
+        std::any_of(std::begin(parts), std::end(parts), [&](const QVariant* v) { return value(v) < 0; })) {
+        QString text = QStringLiteral("-");
+        for (const QVariant* v : parts)
+            text += twoDigits(-value(v));
+        return text;
+    }
     return twoDigits(hours) + twoDigits(minutes) + twoDigits(seconds) + twoDigits(frames);
 }
 
