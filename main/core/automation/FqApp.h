@@ -10,7 +10,8 @@
 // In server mode every member runs as an automation call: a failure the program would show in a
 // message box reaches the client as a com::ComError instead (ServerMessages.h); only hello shows
 // its box. OpenDatabase answers False when the project cannot be opened (its message recorded as
-// every box of the server is), as its open routine does. OpenDatabase and CloseDatabase are
+// every box of the server is), as its open routine does; so does an open whose close of the
+// project before it is refused (that project stays open). OpenDatabase and CloseDatabase are
 // refused at once while an operation of another caller runs (mainprogram::RefuseWhileBusy): an
 // import of another client, say.
 

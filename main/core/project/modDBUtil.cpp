@@ -200,9 +200,13 @@ bool OpenProjectDb(QString& strDatei, bool bAddToMRU, bool bShowProgress, bool b
 
     // A project that another program has open is refused, and the one that is open stays open; the
     // lock marks the project as open here until its close has ended. The project that is open is
-    // closed first when it is the one to open.
-    if (cat.isOpen() && projectLock() && projectLock()->isFor(strDatei))
+    // closed first when it is the one to open; a close that is refused (the disk too full for its
+    // counters) keeps it open and locked, and its message, which says so, is all the open says.
+    if (cat.isOpen() && projectLock() && projectLock()->isFor(strDatei)) {
         CloseProjectDb(true, false);
+        if (cat.isOpen())
+            return false;
+    }
     ProjectLock::Result lockResult = ProjectLock::Result::Unavailable;
     std::unique_ptr<ProjectLock> lock = ProjectLock::acquire(strDatei, &lockResult);
     if (lockResult == ProjectLock::Result::InUse) {
@@ -218,9 +222,18 @@ bool OpenProjectDb(QString& strDatei, bool bAddToMRU, bool bShowProgress, bool b
             main->repaint();
         modUtil::SetMainCaption(QString());
 
-        // 6, 7: the project before is closed, the connection opened on the file.
-        if (cat.isOpen())
+        // 6, 7: the project before is closed, the connection opened on the file. A close that is
+        // refused leaves that project open, with its lock and its caption: the open ends here, and
+        // the close's message, which says that the project stays open, is the one the user gets
+        // (the lock taken for the new file goes with this scope).
+        if (cat.isOpen()) {
             CloseProjectDb(true, false);
+            if (cat.isOpen()) {
+                progress.unload();
+                status.Bereit();
+                return false;
+            }
+        }
         // Without the lock (a folder that may not be written) the project is opened for reading
         // only: another program may have it open, and its changes could not be saved there anyway.
         const bool unlocked = !lock;

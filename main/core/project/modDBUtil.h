@@ -33,17 +33,19 @@ namespace modDBUtil {
 // (IsProjectFile) with "'<path>' ist keine Projektdatei von FQ." (one that another program holds
 // locked with ProjectFileRefusal's text), and a project that another FQ program has open (its
 // ProjectLock is held there): "Das Projekt '<path>' ist bereits in einem anderen FQ-Programm
-// geöffnet."; the project that is open stays open in these cases. Otherwise the open
-// project is closed, the project's lock taken (and what interrupted compactions left beside the file
-// removed), the file opened and upgraded, converted when bConvert, the catalogue bound and opened,
-// and the reference lookups, the explorer tree, the ID counters, the caption, the recent-files list
-// (bAddToMRU), the selection list, the main window's commands and the section graphic set up for it.
-// bShowProgress shows the progress window "Datenbank öffnen" (its cancel button disabled). A
-// write-protected file (IsWriteProtected), and a project whose lock cannot be taken because no lock
-// file can be made beside it (a write-protected folder), is opened for reading only, without its
-// upgrade: the caption ends with " (schreibgeschützt)" and a notice says why (ReadOnlyNotice); every
-// save is refused by the data layer. So is a file whose upgrade or repair of the ID counters cannot
-// be written (a full disk: NotWrittenNotice). The rows a user changed that the upgrade kept, and the
+// geöffnet."; the project that is open stays open in these cases. Otherwise the open project is
+// closed (a close that is refused keeps it open and locked, and the open stops there with False:
+// the close's message, which begins with NotClosedMessage, is the only one), the project's lock
+// taken (and what interrupted compactions left beside the file removed), the file opened and
+// upgraded, converted when bConvert, the catalogue bound and opened, and the reference lookups, the
+// explorer tree, the ID counters, the caption, the recent-files list (bAddToMRU), the selection
+// list, the main window's commands and the section graphic set up for it. bShowProgress shows the
+// progress window "Datenbank öffnen" (its cancel button disabled). A write-protected file
+// (IsWriteProtected), and a project whose lock cannot be taken because no lock file can be made
+// beside it (a write-protected folder), is opened for reading only, without its upgrade: the
+// caption ends with " (schreibgeschützt)" and a notice says why (ReadOnlyNotice); every save is
+// refused by the data layer. So is a file whose upgrade or repair of the ID counters cannot be
+// written (a full disk: NotWrittenNotice). The rows a user changed that the upgrade kept, and the
 // steps of it that failed, are named after the open (UpgradeNotice) and in the error log. Any other
 // failure is shown, no project is open afterwards and the result is False.
 // While a long operation runs (mainprogram::LongOperation), or an open or close of another caller
