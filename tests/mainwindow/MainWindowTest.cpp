@@ -1557,7 +1557,8 @@ void classifySurveyFromTheTree(Main* w, int32_t survey, int32_t property, forms:
 // transaction that another routine began and left open (as the upgrade at the open could, kept
 // from its commit by a reader beside the program): the classification is refused with a message
 // and writes nothing; File > Close rolls that transaction back and says so. Opened again, the
-// survey is classified, and after the close the file holds its classes.
+// survey is classified, and after the close the file holds its classes. The close's message says
+// that the project was closed, and the window shows it so.
 TEST_F(MainWindow, AClassificationInATransactionLeftOpenIsRefusedAndTheCloseSaysSo)
 {
     const QString file = copyTo(sampleFile(), QStringLiteral("Offen.fq7"));
@@ -1592,10 +1593,15 @@ TEST_F(MainWindow, AClassificationInATransactionLeftOpenIsRefusedAndTheCloseSays
     QApplication::processEvents();
     EXPECT_FALSE(catalogue().isOpen());
     ASSERT_EQ(program().boxes().prompts().size(), 2);
-    EXPECT_TRUE(program().boxes().prompts().at(1).startsWith(QStringLiteral("Im Projekt '") + file +
-                                                             QStringLiteral("' war beim Schließen noch eine "
-                                                                            "Transaktion geöffnet.")))
+    EXPECT_TRUE(program().boxes().prompts().at(1).startsWith(
+        QStringLiteral("Das Projekt '") + file +
+        QStringLiteral("' wurde geschlossen, aber eine Transaktion, die beim Schließen noch geöffnet war, "
+                       "wurde verworfen.")))
         << program().boxes().prompts().at(1).toStdString();
+    // and the window shows it closed
+    EXPECT_FALSE(w->Caption().contains(file));
+    EXPECT_FALSE(w->mnuDateiSchliessen->isEnabled());
+    EXPECT_EQ(w->treExplorer->topLevelItemCount(), 0);
     EXPECT_EQ(scalar(file, classified), QStringLiteral("0"));
     EXPECT_EQ(scalar(file, QStringLiteral("SELECT COUNT(*) FROM FehlerLog WHERE Quelle = 'offen'")),
               QStringLiteral("0"));

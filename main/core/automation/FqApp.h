@@ -53,10 +53,12 @@ public:
     // OpenProjectDb(strDBDatei, True, True, False): True when the project is open, False when it
     // cannot be opened (after its message).
     Q_INVOKABLE bool OpenDatabase(const QString& strDBDatei);
-    // CloseProjectDb(True, False). True when the project is closed, also when only its compaction
-    // was refused (a notice, no error of the call). A close that is refused leaves the project open:
-    // stand-alone the answer is False after the message; in server mode the call fails with the
-    // error, which begins "Das Projekt '<path>' konnte nicht geschlossen werden und bleibt geöffnet.".
+    // CloseProjectDb(True, False). True when the project is closed, also when its compaction was
+    // refused or it rolled back a transaction left open (its message, which begins "Das Projekt
+    // '<path>' wurde geschlossen, aber", is recorded; no error of the call). A close that is refused
+    // leaves the project open: stand-alone the answer is False after the message; in server mode
+    // the call fails with the error, which begins "Das Projekt '<path>' konnte nicht geschlossen
+    // werden und bleibt geöffnet.".
     Q_INVOKABLE bool CloseDatabase();
     // A message box "hello" with the program's title: the test of the automation connection.
     Q_INVOKABLE void hello();

@@ -349,13 +349,14 @@ bool CloseProjectDb(bool bCompact, bool bKeepTree)
         return false;
     const mainprogram::ProjectChange change(mainprogram::Activity::Close);
     FQStatusBar& status = FQStatusBar::instance();
+    bool discarded = false;
     try {
         status.Text(QStringLiteral("Schließe Projekt..."));
-        // A transaction left open on the connection, which its routine never ended, is rolled back
-        // and said so: the file keeps what was last committed, what the close stores (the ID
-        // counters, the purge of the error log) is stored, and the close reports the loss.
-        const bool discarded = catalogue().isOpen() && runtransaction::PendingTransactionDiscarded(
-                                                           catalogue().connFQ()->dataSource());
+        // A transaction left open on the connection, which its routine never ended, is rolled back:
+        // the file keeps what was last committed, and what the close stores (the ID counters, the
+        // purge of the error log) is stored. The message that says so comes when the close has
+        // ended, and says too whether the project is closed.
+        discarded = catalogue().isOpen() && runtransaction::RollBackPendingTransaction();
         services::DialogManager().DeleteAll();
         services::AuswahlManager().DeleteForm();
         services::ErrorFormManager().DeleteForm();
@@ -395,6 +396,11 @@ bool CloseProjectDb(bool bCompact, bool bKeepTree)
             main->ClearAuswahl();
         }
         status.Bereit();
+        // The close has happened: it is no failure of the close, and the project is not open, so
+        // the message says that first (and an automation client's CloseDatabase answers True).
+        if (discarded)
+            forms::MsgBox(ClosedDiscardingMessage(closedFile), forms::vbExclamation, QStringLiteral("Fehler"),
+                          mainWidget());
 
         // The project is compacted when it was open as the project (strMDB names it; a file whose
         // open failed early, or the old file of a conversion, is not).
@@ -403,7 +409,7 @@ bool CloseProjectDb(bool bCompact, bool bKeepTree)
             CompactClosedProjectDb(globals.strMDB);
         globals.strMDB.clear();
         projectLock().reset();
-        return !discarded;
+        return true;
     } catch (...) {
         RuntimeError error = RuntimeError::Current();
         status.Bereit();
@@ -414,6 +420,8 @@ bool CloseProjectDb(bool bCompact, bool bKeepTree)
             // again in its caption, which its close command cleared.
             const QString file = cat.connFQ()->dataSource();
             error.Description = NotClosedMessage(file) + QStringLiteral("\r\n") + error.Description;
+            if (discarded)
+                error.Description += QStringLiteral("\r\n") + DiscardedTransactionSentence();
             modUtil::SetMainCaption(file);
             if (cat.connFQ()->isReadOnly()) {
                 if (MainWindowHost* main = frmMain())
@@ -431,6 +439,21 @@ QString NotClosedMessage(const QString& strDatei)
 {
     return QStringLiteral("Das Projekt '") + strDatei +
            QStringLiteral("' konnte nicht geschlossen werden und bleibt geöffnet.");
+}
+
+QString DiscardedTransactionSentence()
+{
+    return QStringLiteral("Eine Transaktion, die beim Schließen noch geöffnet war, wurde verworfen: Ihre "
+                          "Änderungen wurden nicht gespeichert; das Projekt enthält den zuletzt "
+                          "gespeicherten Stand.");
+}
+
+QString ClosedDiscardingMessage(const QString& strDatei)
+{
+    return QStringLiteral("Das Projekt '") + strDatei +
+           QStringLiteral("' wurde geschlossen, aber eine Transaktion, die beim Schließen noch geöffnet "
+                          "war, wurde verworfen.\r\nIhre Änderungen wurden nicht gespeichert; das Projekt "
+                          "enthält den zuletzt gespeicherten Stand.");
 }
 
 void OptimizeIdField(const ado::RecordsetPtr& rs)
