@@ -25,6 +25,7 @@
 #include "core/app/MainProgram.h"
 #include "core/settings/Einstellungen.h"
 #include "core/data/ProjectCatalogue.h"
+#include "core/project/modDBUtil.h"
 #include "core/util/modUtil.h"
 #include "core/windows/frmSplash.h"
 #include "errors/ErrorFormManager.h"
@@ -61,6 +62,7 @@
 #include <QDate>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -1755,6 +1757,140 @@ TEST_F(Walk, TheRemarkTypedIntoTheRunOfAnImportedManholeIsNamedWhenTheNextDelive
     deliver();
     EXPECT_EQ(named(), QStringLiteral("0"));
 }
+
+// A delivery of manholes: a manhole file of ISYBAU 96 (its manhole S001 brings the classes 2 and
+// 3) or a condition-data file of ISYBAU 2006 (its manhole S10 brings none).
+struct ManholeDeliveryCase {
+    const char* name;
+    bool xml;
+    const char* manhole;
+    const char* survey;
+    const char* fileClasses; // SklasseA|SKlasseM of the delivery, "-" for none
+};
+
+void PrintTo(const ManholeDeliveryCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ManholeClassTyped : public Walk, public ::testing::WithParamInterface<ManholeDeliveryCase> {};
+
+// The manual class typed in the manhole dialog into a manhole of a file is named by the next
+// delivery that replaces the manhole's run, once, and the manhole then holds the results the
+// delivery brings or none: neither the class typed nor what the classification of the replaced run
+// left beside it.
+TEST_P(ManholeClassTyped, IsNamedAndTheResultsAreTheDeliverysWhenItReplacesTheRun)
+{
+    const ManholeDeliveryCase& c = GetParam();
+    Main* w = start();
+    ASSERT_NE(w, nullptr);
+    GlobalVars::instance().mEinstellungen->setDialogPruefung(1);
+    QString xmlFile;
+    if (c.xml) {
+        QFile in(testenv::fixture(QStringLiteral("isybau2006/zustand.xml")));
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        xmlFile = testenv::makeTempSubdir(QStringLiteral("klasse")) + QStringLiteral("/zustand.xml");
+        QFile out(xmlFile);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(in.readAll().replace("%KODIERSYSTEM%", "2"));
+    }
+    const auto deliver = [&] {
+        bool emptyFields = false;
+        bool keepFaulty = true;
+        int mode = 0;
+        forms::ScopedFakeProgress progress;
+        Import import;
+        if (c.xml) {
+            QString file = xmlFile;
+            QString collective = QStringLiteral("ZK1");
+            QString order = QStringLiteral("Mai");
+            QString property = QStringLiteral("Kaserne West");
+            QString survey = QString::fromLatin1(c.survey);
+            EXPECT_GE(import.Isybau2006Zust(file, collective, order, property, survey, emptyFields, keepFaulty, mode),
+                      0);
+        } else {
+            QString file = testenv::fixture(QStringLiteral("exchange/s96_basic.txt"));
+            QString property = QStringLiteral("Kaserne");
+            QString survey = QString::fromLatin1(c.survey);
+            bool selection = false;
+            int selectionId = 0;
+            bool compare = false;
+            bool ascii = false;
+            EXPECT_GE(import.Isybau96S(file, property, survey, mode, selection, selectionId, emptyFields, keepFaulty,
+                                       compare, ascii),
+                      0);
+        }
+        TreeManager::instance()->InitRoot();
+        QApplication::processEvents();
+    };
+    const auto named = [&] {
+        return stored(QStringLiteral("SELECT COUNT(*) FROM FehlerLog WHERE Nummer = 156 AND ImDateiID = "
+                                     "(SELECT MAX(ID) FROM Import)"));
+    };
+    deliver();
+    const QString manhole = stored(QStringLiteral("SELECT USchacht.ID FROM USchacht INNER JOIN Untersuchung ON "
+                                                  "Untersuchung.ID = USchacht.UntersuchungID WHERE USchacht.Name = "
+                                                  "'%1' AND Untersuchung.Name = '%2'")
+                                       .arg(QLatin1String(c.manhole), QLatin1String(c.survey)));
+    ASSERT_FALSE(manhole.isEmpty());
+    const QString survey = stored(QStringLiteral("SELECT UntersuchungID FROM USchacht WHERE ID = ") + manhole);
+    // As a classification of the delivered run left the manhole.
+    catalogue().connFQ()->execute(
+        QStringLiteral("UPDATE USchacht SET SklasseA = 1, vorlaufigeSzahl = 80, endgultigeSzahl = 80, "
+                       "SummeZpunkte = 0, MaxSchaden = 'DAB', maxSchadenID = 7, MaxQuantifizierung = 5, "
+                       "BewertDatum = '2024-06-01 00:00:00' WHERE ID = ") +
+        manhole);
+    modDBUtil::RequeryAllRecordsets();
+    // The manhole chosen in the tree, then "Bearbeiten"; the user types the manual class.
+    TreeManager* tree = TreeManager::instance();
+    TreeLevel level = 4;
+    ASSERT_NE(tree->MoveToNodeById(manhole.toInt(), survey.toInt(), level, true, true), nullptr);
+    tree->Edit(true);
+    QApplication::processEvents();
+    QDialog* dialog = qobject_cast<QDialog*>(DialogManager::instance().FormWindow(DialogKind::USchacht));
+    ASSERT_NE(dialog, nullptr);
+    dialog->activateWindow();
+    QApplication::setActiveWindow(dialog);
+    QApplication::processEvents();
+    QLineEdit* klasse = dialog->findChild<QLineEdit*>(QStringLiteral("txtHKlasseM"));
+    ASSERT_NE(klasse, nullptr);
+    for (QTabWidget* tabs : dialog->findChildren<QTabWidget*>())
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->widget(i)->isAncestorOf(klasse))
+                tabs->setCurrentIndex(i);
+    QApplication::processEvents();
+    type(dialog, "txtHKlasseM", QStringLiteral("4"));
+    closeWithBar(dialog);
+    ASSERT_EQ(DialogManager::instance().FormWindow(DialogKind::USchacht), nullptr)
+        << boxes.prompts().join('|').toStdString();
+    ASSERT_EQ(stored(QStringLiteral("SELECT SKlasseM FROM USchacht WHERE ID = ") + manhole), QStringLiteral("4"));
+
+    deliver();
+    EXPECT_EQ(named(), QStringLiteral("1"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM FehlerLog WHERE Nummer = 156 AND Fehlerbeschreibung "
+                                    "LIKE '%Klasse ''4'' von Schacht ''%1''%'")
+                         .arg(QLatin1String(c.manhole))),
+              QStringLiteral("1"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT IfNull(SklasseA, '-') || '|' || IfNull(SKlasseM, '-') || '|' || "
+                                    "IfNull(vorlaufigeSzahl, '-') || IfNull(endgultigeSzahl, '-') || "
+                                    "IfNull(SummeZpunkte, '-') || IfNull(MaxSchaden, '-') || "
+                                    "IfNull(maxSchadenID, '-') || IfNull(MaxQuantifizierung, '-') || "
+                                    "IfNull(BewertDatum, '-') FROM USchacht WHERE ID = ") +
+                     manhole),
+              QString::fromLatin1(c.fileClasses) + QStringLiteral("|-------"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM Zustand_Schacht WHERE USchachtID = ") + manhole),
+              QStringLiteral("1"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM FehlerLog WHERE Nummer < 0")), QStringLiteral("0"));
+    // What the delivery brought is the delivery's: the next one names nothing.
+    deliver();
+    EXPECT_EQ(named(), QStringLiteral("0"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Walk, ManholeClassTyped,
+    ::testing::Values(ManholeDeliveryCase{"ManholeFile96", false, "S001", "U2003", "2|3"},
+                      ManholeDeliveryCase{"ConditionData2006", true, "S10", "Mai", "-|-"}),
+    [](const ::testing::TestParamInfo<ManholeDeliveryCase>& info) { return std::string(info.param.name); });
 
 // ---- The coding system of a survey ---------------------------------------------------------------------
 

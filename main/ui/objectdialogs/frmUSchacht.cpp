@@ -199,7 +199,9 @@ void frmUSchacht::buildWindow()
     m_zustandBinding = new forms::BindingSet(this);
     m_schachtBinding->setDataSource(mRs);
     m_zustandBinding->setDataSource(mRsZustand);
-    // What the user types into the run's remark is noted: a re-import that replaces the run names it.
+    // What the user types into the manual class and into the run's remark is noted: a re-import
+    // that replaces them names it.
+    objdlg::noteTyped(m_schachtBinding, QStringLiteral("USchacht"), records::kTypedManholeClass);
     objdlg::noteTyped(m_zustandBinding, QStringLiteral("Zustand_Schacht"), records::kTypedRemark);
     auto& bs = *m_schachtBinding;
     auto& bz = *m_zustandBinding;
