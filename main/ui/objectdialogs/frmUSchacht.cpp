@@ -1113,11 +1113,12 @@ void frmUSchacht::CheckNameInput(bool& Cancel)
 
 void frmUSchacht::CheckNameLength(bool& Cancel)
 {
-    // A name longer than its column is refused, never cut: the user decides what to keep.
+    // A name longer than its column (in characters, as the column counts them) is refused, never
+    // cut: the user decides what to keep.
     if (Cancel || !onRow())
         return;
     const int size = mRs->field(QStringLiteral("Name")).definedSize();
-    if (size > 0 && txtName->text().size() > size) {
+    if (size > 0 && basic::CharCount(txtName->text()) > size) {
         modUtil::CheckLengthInput(txtName, int16_t(size), Cancel);
         if (Cancel)
             m_doActivateEvents = false;
