@@ -147,6 +147,7 @@ BeobachtungsLeser06 Zeilen06::beobachtungsLeser06(int32_t haltungId,
         runs.emplace_back(ids[i], unterLaengen[i]);
     const ado::RowGroups& g = gruppen(QStringLiteral("rsInspektion"), QStringLiteral("ZustandID"));
     BeobachtungsLeser06 l;
+    l.m_g = &g;
     const BeobachtungsSpalten spalten(g, QStringLiteral("KuerzelID"));
     l.m_ergebnisse = spalten.ergebnisse;
     l.m_id = spalten.id;
@@ -175,6 +176,7 @@ BeobachtungsLeser06 Zeilen06::schachtBeobachtungsLeser06(int32_t schachtId)
         gruppen(QStringLiteral("rsInspektionSchacht"), QStringLiteral("Zustand_SchachtID"));
     BeobachtungsLeser06 l;
     l.m_schacht = true;
+    l.m_g = &g;
     const BeobachtungsSpalten spalten(g, QStringLiteral("Kuerzel_SchachtID"));
     l.m_ergebnisse = spalten.ergebnisse;
     l.m_id = spalten.id;
@@ -219,6 +221,9 @@ bool BeobachtungsLeser06::naechste(std::vector<Beobachtung06>& obs, std::vector<
 {
     obs.clear();
     bookmarks.clear();
+    m_zeilen.clear();
+    m_ids.clear();
+    m_zuletzt = 0;
     while (m_run < m_groups.size() && obs.size() < n) {
         const ado::RowGroup& group = m_groups[m_run];
         if (m_at >= group.size()) {
@@ -229,23 +234,70 @@ bool BeobachtungsLeser06::naechste(std::vector<Beobachtung06>& obs, std::vector<
             continue;
         }
         const ado::RowView row = group[m_at++];
-        lies(obs.emplace_back(), row, m_runs[m_run]);
+        Beobachtung06& o = obs.emplace_back();
+        lies(o, row, m_runs[m_run]);
         bookmarks.push_back(row.bookmark());
+        m_zeilen.push_back(row);
+        m_ids.push_back(o.id);
     }
     return !obs.empty();
 }
 
-void BeobachtungsLeser06::strecken(Strecken06& s) const
+void BeobachtungsLeser06::strecken(Strecken06& s)
 {
+    m_streckenZeilen.clear();
+    m_streckenNachId.clear();
     size_t k = 0;
     for (const ado::RowGroup& group : m_groups) {
         for (const ado::RowView row : group) {
-            if (!row.isNull(m_strecke))
-                s.nimm(k, row.int32(m_id), row.value(m_strecke), row.value(m_kuerzel), row.value(m_nr),
-                       row.value(m_station));
+            if (!row.isNull(m_strecke)) {
+                const size_t before = s.liste().size();
+                const int32_t id = row.int32(m_id);
+                s.nimm(k, id, row.value(m_strecke), row.value(m_kuerzel), row.value(m_nr), row.value(m_station));
+                if (s.liste().size() > before)
+                    m_streckenZeilen.emplace_back(id, row);
+            }
             ++k;
         }
     }
+}
+
+std::optional<ado::RowView> BeobachtungsLeser06::zeile(int32_t id)
+{
+    // the observations of a slice are logged in their order: the search goes on from the last one
+    for (size_t n = 0; n < m_ids.size(); ++n) {
+        const size_t i = (m_zuletzt + n) % m_ids.size();
+        if (m_ids[i] == id) {
+            m_zuletzt = i;
+            return m_zeilen[i];
+        }
+    }
+    if (m_streckenZeilen.empty())
+        return std::nullopt;
+    if (m_streckenNachId.isEmpty()) {
+        m_streckenNachId.reserve(qsizetype(m_streckenZeilen.size()));
+        for (size_t j = 0; j < m_streckenZeilen.size(); ++j)
+            m_streckenNachId.insert(m_streckenZeilen[j].first, j);
+    }
+    const auto it = m_streckenNachId.constFind(id);
+    if (it == m_streckenNachId.cend())
+        return std::nullopt;
+    return m_streckenZeilen[it.value()].second;
+}
+
+int16_t BeobachtungsLeser06::tabNr() const
+{
+    return int16_t(m_schacht ? TabNr::Inspektion_Schacht : TabNr::Inspektion);
+}
+
+void NamenSink06::log(int32_t nummer, int32_t datensatzId)
+{
+    if (const std::optional<ado::RowView> row = m_leser.zeile(datensatzId)) {
+        const checks::ObservationNames::HeldRow held(m_leser.tabNr(), datensatzId, m_leser.gruppen(), *row);
+        m_ziel.log(nummer, datensatzId);
+        return;
+    }
+    m_ziel.log(nummer, datensatzId);
 }
 
 int32_t Zeilen06::haltungDesZustands(int32_t zustandId)

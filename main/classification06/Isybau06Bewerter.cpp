@@ -120,6 +120,7 @@ ObjektErgebnis06 bewerteBeobachtungen(const Tabellen06& t, const Isy96Bewertungs
                                       Fundstellen06& fundstellen, Puffer06& puffer)
 {
     puffer.strecken.clear();
+    NamenSink06 namen(leser, sink);
     std::optional<Objektzahl06Rechner> rechner;
     if (objekt) {
         // the continuous damages with their partners, from every observation of the object
@@ -131,7 +132,7 @@ ObjektErgebnis06 bewerteBeobachtungen(const Tabellen06& t, const Isy96Bewertungs
     while (leser.naechste(puffer.obs, puffer.bms, kScheibe)) {
         for (Beobachtung06& o : puffer.obs)
             SetzeZurueck(o.werte, p.bKeepVorlSkManuell, p.bZustBeurtAuto, false);
-        BewerteEinzelschaeden(t, lauf, puffer.obs, manKlassif, sink, &fundstellen);
+        BewerteEinzelschaeden(t, lauf, puffer.obs, manKlassif, namen, &fundstellen);
         zahlen.rechne(puffer.obs.data(), puffer.obs.data() + puffer.obs.size());
         if (rechner) {
             for (const Beobachtung06& o : puffer.obs)
@@ -143,7 +144,7 @@ ObjektErgebnis06 bewerteBeobachtungen(const Tabellen06& t, const Isy96Bewertungs
     ObjektErgebnis06 r;
     r.max = zahlen.max();
     if (rechner)
-        r.zahl = rechner->fertig(untersuchungAktiv, sink);
+        r.zahl = rechner->fertig(untersuchungAktiv, namen);
     // a long object's marks go with it
     if (puffer.strecken.liste().size() > kScheibe)
         puffer.strecken = Strecken06();
