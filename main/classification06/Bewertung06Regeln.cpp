@@ -620,8 +620,8 @@ public:
         if (m_durchlauf)
             return;
         for (size_t k = 0; k < obs.size(); ++k) {
-            const bool a = obs[k].mark == QLatin1String("A");
-            if (!a && obs[k].mark != QLatin1String("B"))
+            const bool a = obs[k].mark == 'A';
+            if (!a && obs[k].mark != 'B')
                 continue;
             if (!isNull(obs[k].kuerzelId))
                 m_partner.emplace(schluessel(!a, m_code[k], m_nr[k]), k);
@@ -632,7 +632,7 @@ public:
 
     // The partner of marked observation k, which looks for the mark partner; nullptr when it has
     // none.
-    const Strecke06* finde(size_t k, QLatin1String partner) const
+    const Strecke06* finde(size_t k, char partner) const
     {
         const Strecke06& o = m_obs[k];
         if (m_durchlauf) {
@@ -647,7 +647,7 @@ public:
         // (the mark looked for is never the observation's own: i != k holds for every hit)
         if (isNull(o.kuerzelId))
             return nullptr;
-        const auto it = m_partner.find(schluessel(partner == QLatin1String("B"), m_code[k], m_nr[k]));
+        const auto it = m_partner.find(schluessel(partner == 'B', m_code[k], m_nr[k]));
         return it == m_partner.end() ? nullptr : &m_obs[it->second];
     }
 
@@ -657,7 +657,7 @@ public:
     {
         if (m_durchlauf) {
             for (size_t i = 0; i < m_obs.size(); ++i)
-                if (m_obs[i].mark == QLatin1String("B") && gleicheNr(m_obs[i].nr, m_obs[k].nr))
+                if (m_obs[i].mark == 'B' && gleicheNr(m_obs[i].nr, m_obs[k].nr))
                     return std::ptrdiff_t(i);
             return -1;
         }
@@ -702,16 +702,18 @@ private:
 void Strecken06::nimm(size_t k, int32_t id, const QVariant& streckenschaden, const QVariant& kuerzelId,
                       const QVariant& nr, const QVariant& stationierung)
 {
-    QString mark = sschaden(streckenschaden);
+    const QString mark = sschaden(streckenschaden);
     if (mark.isEmpty())
         return;
     Strecke06& s = m_liste.emplace_back();
     s.k = k;
     s.id = id;
-    s.mark = std::move(mark);
+    s.mark = mark == QLatin1String("A") ? 'A' : (mark == QLatin1String("B") ? 'B' : 'X');
     s.kuerzelId = kuerzelId;
     s.nr = nr;
-    s.stationierung = stationierung;
+    s.ohneStation = isNull(stationierung);
+    if (!s.ohneStation)
+        s.station = stationierung.toDouble();
 }
 
 void Strecken06::bereite(bool schacht)
@@ -722,11 +724,11 @@ void Strecken06::bereite(bool schacht)
         Strecke06& o = m_liste[m_bis];
         // The length of the damage from the observation to its partner (0 when it cannot be
         // measured).
-        if (isNull(o.stationierung))
+        if (o.ohneStation)
             continue;
         const Strecke06* p = nullptr;
         try {
-            p = partner.finde(m_bis, o.mark == QLatin1String("A") ? QLatin1String("B") : QLatin1String("A"));
+            p = partner.finde(m_bis, o.mark == 'A' ? 'B' : 'A');
         } catch (...) {
             m_fehler = std::current_exception();
             return; // (the run ends at fertig: nothing found after it counts)
@@ -734,16 +736,16 @@ void Strecken06::bereite(bool schacht)
         if (!p) {
             o.logNummer = schacht ? 1405 : 1400;
             o.logId = o.id;
-        } else if (isNull(p->stationierung)) {
+        } else if (p->ohneStation) {
             o.logNummer = schacht ? 1406 : 1401;
             o.logId = p->id;
         } else {
-            o.laenge = std::abs(p->stationierung.toDouble() - o.stationierung.toDouble());
+            o.laenge = std::abs(p->station - o.station);
         }
     }
     // the first "B" of the same number, of whatever code, whose number the sum takes for an "A"
     for (size_t j = 0; j < m_liste.size(); ++j)
-        if (m_liste[j].mark == QLatin1String("A"))
+        if (m_liste[j].mark == 'A')
             m_liste[j].ende = partner.ende(j);
 }
 
@@ -783,7 +785,7 @@ void Objektzahl06Rechner::add(const Beobachtung06& b)
     // number, which may come later (its entry waits for it), any other mark nothing.
     if (!s) {
         m_offen.push_back({w, true});
-    } else if (s->mark == QLatin1String("A") && s->ende >= 0) {
+    } else if (s->mark == 'A' && s->ende >= 0) {
         Strecke06& e = m_strecken[size_t(s->ende)];
         if (e.gesehen) {
             m_offen.push_back({std::max(w, e.w), true});

@@ -273,8 +273,10 @@ Objektzahl06 BerechneObjektzahl(const Objekt06& o, const std::vector<Beobachtung
 struct Strecke06 {
     size_t k = 0; // the observation's place among the object's observations
     int32_t id = 0;
-    QString mark; // trimmed, in upper case, not empty
-    QVariant kuerzelId, nr, stationierung;
+    char mark = 'X'; // 'A', 'B', or 'X' for any other (the mark trimmed, in upper case, not empty)
+    bool ohneStation = true; // the station is Null; else station is its number
+    double station = 0;
+    QVariant kuerzelId, nr;
     // Found by Strecken06::bereite: the length of the damage, the row its measuring logs (Nummer 0:
     // none), and for an "A" the entry of the "B" whose weighted number the sum takes (-1: none).
     double laenge = 0;
@@ -298,6 +300,7 @@ public:
     // fertig), after the steps before.
     void bereite(bool schacht);
     std::vector<Strecke06>& liste() { return m_liste; }
+    void reserve(size_t n) { m_liste.reserve(n); }
     void clear()
     {
         m_liste.clear();

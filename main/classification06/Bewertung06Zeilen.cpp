@@ -247,6 +247,13 @@ void BeobachtungsLeser06::strecken(Strecken06& s)
 {
     m_streckenZeilen.clear();
     m_streckenNachId.clear();
+    // the room of the observations with a mark is taken first (a long section holds many)
+    size_t marked = 0;
+    for (const ado::RowGroup& group : m_groups)
+        for (const ado::RowView row : group)
+            marked += row.isNull(m_strecke) ? 0 : 1;
+    s.reserve(marked);
+    m_streckenZeilen.reserve(marked);
     size_t k = 0;
     for (const ado::RowGroup& group : m_groups) {
         for (const ado::RowView row : group) {
