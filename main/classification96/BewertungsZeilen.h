@@ -152,8 +152,10 @@ public:
 
     // The number of rows collected before a batch is written.
     static constexpr size_t kBatch = 2000;
-    // The engine's page cache while a run lives, in KiB.
-    static constexpr int kPageCacheKib = 16384;
+    // The engine's page cache while a run lives, in KiB: the pages a run writes into at a time
+    // (the rows of a whole project of 200,000 observations and their error-log rows) without
+    // reading or writing any again.
+    static constexpr int kPageCacheKib = 24576;
 
 protected:
     // The rows of a shared recordset (by its name in the data environment) grouped by one of its
@@ -235,6 +237,7 @@ private:
     ErrorLogger::Batch m_logRows;
     // The run reads the rows of the file once, into the rows of the shared recordsets, and then
     // writes row after row: the engine's page cache holds the pages it writes, not the pages read.
+    // The memory of the pages it lets go stays with the allocator for the rows the run makes.
     std::optional<ado::SmallPageCache> m_seiten;
 };
 
