@@ -1593,6 +1593,51 @@ TEST(Convert, RowsThatCannotBeCopiedAreCountedAndReported)
     EXPECT_EQ(file, old); // not reported as the new project
 }
 
+// A conversion on a disk that refuses one of its first writes, each in turn (the old file's
+// upgrades, which open it for reading only, and the first writes of the new file): whatever it
+// ends with, the project open (if any) is the one the program names, in its caption and as the
+// project's file, and the new project, made and written here, is not called write-protected.
+TEST(Convert, ARefusedWriteLeavesOneProjectOpenAsTheProgramNamesIt)
+{
+    testenv::LimitedDisk disk;
+    int convertedFromReadOnly = 0;
+    for (int n = 1; n <= 24; ++n) {
+        SCOPED_TRACE(n);
+        ProgramScope program;
+        settings().setCompact(false);
+        const QString old = oldProject(QStringLiteral("Voll%1.fq6").arg(n));
+        const QString converted = old.left(old.size() - 3) + QStringLiteral("fq7");
+        QString file = old;
+        disk.mark();
+        disk.failWrite(n, SQLITE_FULL);
+        const bool done = modDBUtil::OpenAndConvertProjectDb(file, false, false);
+        disk.failWrite(0, SQLITE_OK);
+        const bool anyRefused = disk.refused() > 0;
+        if (catalogue().isOpen()) {
+            const QString open = catalogue().connFQ()->dataSource();
+            EXPECT_EQ(GlobalVars::instance().strMDB, open);
+            const bool readOnly = catalogue().connFQ()->isReadOnly();
+            EXPECT_EQ(program.main()->Caption(), QStringLiteral("FQ 7.3  - ") + open +
+                                                     (readOnly ? QStringLiteral(" (schreibgeschützt)") : QString()));
+            if (open == converted) {
+                EXPECT_FALSE(readOnly) << "a project just made is written";
+                for (const QString& prompt : program.boxes().prompts())
+                    EXPECT_FALSE(prompt.contains(QStringLiteral("schreibgeschützt"))) << prompt.toStdString();
+                if (anyRefused)
+                    ++convertedFromReadOnly;
+            }
+        }
+        if (done) {
+            EXPECT_EQ(file, converted);
+            EXPECT_EQ(catalogue().connFQ()->dataSource(), converted);
+        }
+        CloseProjectDb(false, false);
+        if (!anyRefused)
+            break; // the whole conversion went through without the refusal
+    }
+    EXPECT_GT(convertedFromReadOnly, 0) << "an old file whose upgrade was refused was converted";
+}
+
 // ---- Progress, error log, recent files --------------------------------------------------------------
 
 TEST(Open, ShowsItsProgressWithTheCancelButtonDisabled)

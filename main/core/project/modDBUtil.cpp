@@ -270,6 +270,10 @@ bool OpenProjectDb(QString& strDatei, bool bAddToMRU, bool bShowProgress, bool b
                 status.Bereit();
                 return false;
             }
+            // The project open now is the new one, made here: whether it is written is its own
+            // (an old file that could not be written or upgraded is converted all the same).
+            readOnly = cat.connFQ()->isReadOnly();
+            notWritten.clear();
         }
 
         // 10 to 13: the catalogue on the file.
