@@ -625,7 +625,8 @@ CheckFigures checkAfterImport(WorkerKind kind, const QString& file)
             setPruefNachImport(0);
             const Clock clock;
             {
-                const benchsupport::ProfilerWindow profiled;
+                // (FQ_BENCH_PROFILE=twin profiles the check after the XML import instead)
+                const benchsupport::ProfilerWindow profiled(kind == WorkerKind::Xml ? "twin" : "run");
                 Checker checker;
                 checker.setImportStart(start);
                 f.findings = checker.Import(int32_t(property), int32_t(survey), int32_t(importId), false);
