@@ -557,7 +557,10 @@ int32_t Checker::Projekt()
     CheckTransaction transaction(m_saveFailure);
     // the verdicts are written together, in rowid order (the dialogs follow no events meanwhile)
     checks::VerdictBatch verdicts(checks::VerdictBatch::Kept::RecordsToo);
-    ErrorLogger::Batch logRows; // the findings are written together, in walk order
+    // the findings go into the error log without its recordset holding them (nothing reads them
+    // before the check ends), written together, in walk order
+    const ErrorLogger::Unheld unheldLog;
+    ErrorLogger::Batch logRows;
     const int32_t total = CheckLiegenschaften({.children = true});
     verdicts.flush();
     logRows.flush();
@@ -576,6 +579,7 @@ int32_t Checker::CheckByNode(int16_t iLevel, int32_t lId, const QVariant& iNextL
     const checks::GroupCacheScope groups;
     CheckTransaction transaction(m_saveFailure);
     checks::VerdictBatch verdicts;
+    const ErrorLogger::Unheld unheldLog; // (as in Projekt)
     ErrorLogger::Batch logRows;
     const int32_t total = checkNode(iLevel, lId, iNextLevel);
     verdicts.flush();
@@ -643,7 +647,8 @@ int32_t Checker::Import(int32_t lLiegenschaftID, int32_t lUntersuchungId, int32_
     // the recordsets below the faulty records deleted are read again once, at the end
     records::ChildRequeryScope childRequeries;
     checks::VerdictBatch verdicts;
-    ErrorLogger::Batch logRows; // the findings are written together, in walk order
+    const ErrorLogger::Unheld unheldLog; // (as in Projekt)
+    ErrorLogger::Batch logRows;
     const int32_t total = checkImport(lLiegenschaftID, lUntersuchungId, lImportID, bDeleteNotOk);
     verdicts.flush();
     logRows.flush();
@@ -702,6 +707,7 @@ int32_t Checker::ImportSchacht(int32_t lLiegenschaftID, int32_t lUntersuchungId,
     CheckTransaction transaction(m_saveFailure);
     records::ChildRequeryScope childRequeries;
     checks::VerdictBatch verdicts;
+    const ErrorLogger::Unheld unheldLog; // (as in Projekt)
     ErrorLogger::Batch logRows;
     beginImport(lImportID);
     int32_t total = CheckLiegenschaften({.id = lLiegenschaftID, .deleteNotOk = bDeleteNotOk});
