@@ -384,8 +384,8 @@ TEST_P(CheckerNames, TheLogNamesWhatItReportsAsTheFullNameRecordsetsDo)
     forms::ScopedFakeProgress progress;
     if (imports) {
         GlobalVars::instance().mEinstellungen->setPruefNachImport(0);
-        const ado::RecordsetPtr surveys =
-            catalogue().connFQ()->execute(QStringLiteral("SELECT ID, LiegenID FROM Untersuchung ORDER BY ID"));
+        const ado::RecordsetPtr surveys = catalogue().connFQ()->execute(
+            QStringLiteral("SELECT ID, LiegenID FROM Untersuchung ORDER BY ID"));
         for (; !surveys->eof(); surveys->moveNext()) {
             const int32_t survey = surveys->value(0).toInt();
             Checker().Import(surveys->value(1).toInt(), survey, survey, false);
