@@ -235,6 +235,44 @@ struct Checker::Walk {
     std::function<void()> beforeRow;          // runs before the check of each row
 };
 
+struct Checker::Instances {
+    std::unique_ptr<TabZustand> runs;
+    std::unique_ptr<TabInspektion> observations;
+    std::unique_ptr<TabZustandSchacht> manholeRuns;
+    std::unique_ptr<TabInspektionSchacht> manholeObservations;
+};
+
+// The instances live from the start of an entry point to its end (on every path); an entry point
+// called from another (CheckByNode at the project's level) uses those of the outer one.
+class Checker::InstancesScope {
+public:
+    explicit InstancesScope(Checker& checker) : m_checker(checker), m_owner(!checker.m_instances)
+    {
+        if (m_owner)
+            checker.m_instances = std::make_unique<Instances>();
+    }
+    ~InstancesScope()
+    {
+        if (m_owner)
+            m_checker.m_instances.reset();
+    }
+    InstancesScope(const InstancesScope&) = delete;
+    InstancesScope& operator=(const InstancesScope&) = delete;
+
+private:
+    Checker& m_checker;
+    bool m_owner;
+};
+
+// The instance kept for the entry point running, or a new one (in own) outside of one.
+template <class Tab> Tab& Checker::instance(std::unique_ptr<Tab> Instances::*member, std::unique_ptr<Tab>& own)
+{
+    std::unique_ptr<Tab>& kept = m_instances ? (*m_instances).*member : own;
+    if (!kept)
+        kept = std::make_unique<Tab>();
+    return *kept;
+}
+
 Checker::Checker()
 {
     setGraphicEvents(false);
@@ -455,7 +493,8 @@ int32_t Checker::CheckSchaechte(const Scope& scope)
 
 int32_t Checker::CheckZustaende(const Scope& scope)
 {
-    TabZustand tab;
+    std::unique_ptr<TabZustand> own;
+    TabZustand& tab = instance(&Instances::runs, own);
     ScopedRecordsetState state(tab.Recordset());
     setWalkFilter(tab, scope.id, scope.byParent);
     FehlerArray findings;
@@ -470,7 +509,8 @@ int32_t Checker::CheckZustaende(const Scope& scope)
 
 int32_t Checker::CheckZustaendeSchacht(const Scope& scope)
 {
-    TabZustandSchacht tab;
+    std::unique_ptr<TabZustandSchacht> own;
+    TabZustandSchacht& tab = instance(&Instances::manholeRuns, own);
     ScopedRecordsetState state(tab.Recordset());
     setWalkFilter(tab, scope.id, scope.byParent);
     FehlerArray findings;
@@ -486,7 +526,8 @@ int32_t Checker::CheckZustaendeSchacht(const Scope& scope)
 
 int32_t Checker::CheckInspektionen(const Scope& scope)
 {
-    TabInspektion tab;
+    std::unique_ptr<TabInspektion> own;
+    TabInspektion& tab = instance(&Instances::observations, own);
     ScopedRecordsetState state(tab.Recordset());
     if (scope.byParent) {
         // The run rules judge the run even when it has no observations, as long as the observation
@@ -511,7 +552,8 @@ int32_t Checker::CheckInspektionen(const Scope& scope)
 
 int32_t Checker::CheckInspektionenSchacht(const Scope& scope)
 {
-    TabInspektionSchacht tab;
+    std::unique_ptr<TabInspektionSchacht> own;
+    TabInspektionSchacht& tab = instance(&Instances::manholeObservations, own);
     ScopedRecordsetState state(tab.Recordset());
     if (scope.byParent) {
         // The library's own run check reads the run's rows without the filter (see above).
@@ -542,6 +584,7 @@ int32_t Checker::Projekt()
 {
     if (refused())
         return 0;
+    const InstancesScope instances(*this);
     services::ErrorLogger().PurgeErrorLog();
     DetachedDialogs detached;
     // The names of the observations are read for those the check names (ObservationNames), their
@@ -574,6 +617,7 @@ int32_t Checker::CheckByNode(int16_t iLevel, int32_t lId, const QVariant& iNextL
         return 0;
     if (iLevel == -1)
         return Projekt();
+    const InstancesScope instances(*this);
     const codes::CodeIdScope codeIds;
     const checks::CheckSwitchScope switches;
     const checks::GroupCacheScope groups;
@@ -637,6 +681,7 @@ int32_t Checker::Import(int32_t lLiegenschaftID, int32_t lUntersuchungId, int32_
     if (pruefen == 1 && forms::MsgBox(QStringLiteral("Sollen die importierten Daten jetzt geprüft werden?"),
                                       forms::vbYesNo, QStringLiteral("Frage")) == forms::vbNo)
         return 0;
+    const InstancesScope instances(*this);
     const codes::CodeIdScope codeIds;
     const checks::CheckSwitchScope switches;
     const checks::GroupCacheScope groups;
@@ -700,6 +745,7 @@ int32_t Checker::ImportSchacht(int32_t lLiegenschaftID, int32_t lUntersuchungId,
 {
     if (refused())
         return 0;
+    const InstancesScope instances(*this);
     const codes::CodeIdScope codeIds;
     const checks::CheckSwitchScope switches;
     const checks::GroupCacheScope groups;
