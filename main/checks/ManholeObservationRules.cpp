@@ -196,18 +196,22 @@ int32_t GetKuerzelId(const QString& strKuerzel, int32_t version)
     return codes::CachedCodeId(100 + version, strKuerzel, [&] { return c.id(strKuerzel); });
 }
 
+// The facts of a manhole code looked up once per catalogue and code while a check runs
+// (codes::CodeIdScope); the manhole catalogues are numbered apart from the section catalogues.
+enum ManholeCodeFact { kNumZusatz = 1, kTxtZusatz, kText, kMainCode, kNumZusatz2, kRemarkNeeded };
+
 QString GetKode06(const QVariant& codeId)
 {
     if (isNull(codeId))
         return QString();
-    QVariant kode, char1, char2;
-    KuerzelSchacht06Tab().GetKuerzelEx(codeId, kode, char1, char2);
-    return isNull(kode) ? QString() : kode.toString();
+    return codes::CachedCodeFact(103, kMainCode, codeId,
+                                 [&] {
+                                     QVariant kode, char1, char2;
+                                     KuerzelSchacht06Tab().GetKuerzelEx(codeId, kode, char1, char2);
+                                     return isNull(kode) ? QVariant(QString()) : QVariant(kode.toString());
+                                 })
+        .toString();
 }
-
-// The facts of a manhole code looked up once per catalogue and code while a check runs
-// (codes::CodeIdScope); the manhole catalogues are numbered apart from the section catalogues.
-enum ManholeCodeFact { kNumZusatz = 1, kTxtZusatz, kText };
 
 bool GetNumZusatzFlag(const QVariant& codeId, int32_t version)
 {
@@ -308,7 +312,10 @@ int32_t CheckNumZusatz2(const Row& row, const Context& ctx)
             result = checkDcoValues(row.value(cNum), row.value(cText));
             return;
         }
-        const bool flag = KuerzelSchacht06Tab().GetNumZusatz2ById(basic::CLng(code));
+        const int32_t id = basic::CLng(code);
+        const bool flag = codes::CachedCodeFact(103, kNumZusatz2, id, [&] {
+                              return QVariant(KuerzelSchacht06Tab().GetNumZusatz2ById(id));
+                          }).toBool();
         const bool given = !isNull(row.value(cText));
         if (flag && !given)
             result = fqErrSchNumZusatz2Erforderlich;
@@ -375,7 +382,9 @@ int32_t CheckBemerkung(const Row& row, const Context& ctx)
         const QVariant remark = row.value(cRemark);
         const bool remarkMissing = isNull(remark) || remark.toString().isEmpty(); // blanks count as a remark
         const int32_t id = basic::CLng(code);
-        if (KuerzelSchacht01Tab().BemerkungRequ(id)) {
+        if (codes::CachedCodeFact(102, kRemarkNeeded, id, [&] {
+                return QVariant(KuerzelSchacht01Tab().BemerkungRequ(id));
+            }).toBool()) {
             if (remarkMissing)
                 result = fqErrBemNotwendig;
             return;
