@@ -265,7 +265,8 @@ private:
 };
 
 // The instance kept for the entry point running, or a new one (in own) outside of one.
-template <class Tab> Tab& Checker::instance(std::unique_ptr<Tab> Instances::*member, std::unique_ptr<Tab>& own)
+template <class Tab>
+Tab& Checker::instance(std::unique_ptr<Tab> Instances::*member, std::unique_ptr<Tab>& own)
 {
     std::unique_ptr<Tab>& kept = m_instances ? (*m_instances).*member : own;
     if (!kept)
