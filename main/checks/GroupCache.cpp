@@ -58,20 +58,24 @@ ColumnPositions& positionsOf(const ado::RowGroups& groups, std::unique_ptr<Colum
     return *g_cache.positions.back().positions;
 }
 
-int ColumnPositions::of(const QString& name)
+int ColumnPositions::lookUp(const QString& name)
 {
-    const QChar* text = name.constData();
-    const qsizetype size = name.size();
-    for (const Seen& c : m_seen)
-        if (c.text == text && c.size == size && std::equal(text, text + size, c.text))
-            return c.position;
     auto it = m_byName.constFind(name);
     if (it == m_byName.constEnd())
         it = m_byName.insert(name, m_groups.column(name));
     // A name in static text (no capacity of its own) keeps its address for the life of the walk;
-    // the text is compared all the same, so another name at that address is never mistaken.
-    if (name.capacity() == 0 && m_seen.size() < 48)
-        m_seen.push_back({text, size, it.value()});
+    // the text is compared with a copy all the same, so another name at that address is never
+    // mistaken.
+    if (name.capacity() == 0) {
+        const size_t slot = slotOf(name.constData());
+        size_t way = 0;
+        while (way < kWays && m_seen[slot + way].text)
+            ++way;
+        if (way == kWays)
+            way = m_replace++ % kWays;
+        m_seen[slot + way] = {name.constData(), name.size(), QString(name.constData(), name.size()),
+                              it.value()};
+    }
     return it.value();
 }
 

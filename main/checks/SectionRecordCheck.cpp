@@ -156,7 +156,7 @@ int16_t CheckNone(SectionObservationView&)
 
 int16_t CheckStationierungRule(SectionObservationView& obs)
 {
-    return basic::IsNull(obs.value(QStringLiteral("Stationierung"))) ? int16_t(fqErrStation) : int16_t(0);
+    return obs.isNull(QStringLiteral("Stationierung")) ? int16_t(fqErrStation) : int16_t(0);
 }
 
 std::span<const RecordRuleEntry> recordRules(int32_t fqIBVersion)
