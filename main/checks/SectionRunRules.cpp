@@ -125,10 +125,17 @@ qsizetype RunObservations::size() const
 std::optional<int32_t> RunObservations::code(qsizetype i) const
 {
     if (m_rows) {
-        const ado::RowView row = (*m_rows)[size_t(i)];
-        if (row.isNull(m_columns.kuerzelId))
+        if (!m_codes) {
+            auto codes = std::make_shared<std::vector<int64_t>>();
+            codes->reserve(m_rows->size());
+            for (const ado::RowView row : *m_rows)
+                codes->push_back(row.isNull(m_columns.kuerzelId) ? kNoCode : row.int32(m_columns.kuerzelId));
+            m_codes = std::move(codes);
+        }
+        const int64_t code = (*m_codes)[size_t(i)];
+        if (code == kNoCode)
             return std::nullopt;
-        return row.int32(m_columns.kuerzelId);
+        return int32_t(code);
     }
     const QVariant& v = m_values[i].kuerzelId;
     if (basic::IsNull(v))
