@@ -756,6 +756,11 @@ bool Recordset::rowsPending() const
     return m_impl->isOpen && (m_impl->pendingRows != nullptr || m_impl->pendingWritten != nullptr);
 }
 
+bool Recordset::rowsUnread() const
+{
+    return m_impl->isOpen && m_impl->pendingRows != nullptr;
+}
+
 bool Recordset::loadRows(int maxRows)
 {
     RecordsetImpl& d = *m_impl;

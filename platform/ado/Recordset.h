@@ -221,6 +221,10 @@ public:
     // Whether rows of the last open, or rows written by others (appendWrittenWhenNeeded), are still
     // to be read.
     bool rowsPending() const;
+    // Whether the rows of the last open are still to be read (those read in slices so far are seen
+    // by nothing before the last is read): no row of the recordset has been seen. Not so for rows
+    // written by others still to be read beside the rows held.
+    bool rowsUnread() const;
     // Reads the rows still to be read (at most maxRows of them when maxRows > 0, so that a caller can
     // read them in slices between other work); true when none are left to read.
     bool loadRows(int maxRows = 0);
@@ -360,7 +364,7 @@ public:
     // current row drops it. The filter stays; the cursor stands where the filter leaves it (at EOF
     // when no row is left).
     void deleteRecord(AffectEnum affect = adAffectCurrent);
-    EditModeEnum editMode() const;
+    EditModeEnum editMode() const; // (rows of the open not read yet stay unread: no edit)
     int status() const; // RecordStatusEnum flags of the current row
     void requery();
     void resync(AffectEnum affect = adAffectAll, ResyncEnum values = adResyncAllValues);

@@ -760,6 +760,10 @@ try {
 
 EditModeEnum Recordset::editMode() const
 {
+    // rows of the open not read yet: no row has been current, so none is edited (asked, they stay
+    // unread)
+    if (m_impl->isOpen && m_impl->pendingRows)
+        return adEditNone;
     const RecordsetImpl& d = live(m_impl);
     return d.view.onDeleted ? adEditDelete : d.edit;
 }
