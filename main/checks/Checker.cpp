@@ -3,6 +3,7 @@
 #include "checks/CheckerVersion.h"
 #include "checks/CheckSwitches.h"
 #include "checks/GroupCache.h"
+#include "checks/ImportRows.h"
 #include "checks/ObservationNames.h"
 #include "checks/Rules.h"
 #include "checks/SectionRules.h"
@@ -529,6 +530,14 @@ int32_t Checker::CheckInspektionen(const Scope& scope)
 {
     std::unique_ptr<TabInspektion> own;
     TabInspektion& tab = instance(&Instances::observations, own);
+    if (scope.byParent && checks::sectionRulesInstalled() && checks::readsOwnRows(tab.Recordset())) {
+        // The check of an import reads the run's observations from rows of its own: the shared
+        // recordset, unread and unfiltered, is neither read nor moved; as found, it holds a row when
+        // its table does.
+        if (!checks::tableHoldsRows(tab.Recordset()))
+            return 0;
+        return tab.CheckByZustand(scope.id, true, nullptr, true, scope.version);
+    }
     ScopedRecordsetState state(tab.Recordset());
     if (scope.byParent) {
         // The run rules judge the run even when it has no observations, as long as the observation
@@ -555,6 +564,12 @@ int32_t Checker::CheckInspektionenSchacht(const Scope& scope)
 {
     std::unique_ptr<TabInspektionSchacht> own;
     TabInspektionSchacht& tab = instance(&Instances::manholeObservations, own);
+    if (scope.byParent && checks::manholeRulesInstalled() && checks::readsOwnRows(tab.Recordset())) {
+        // (as for the section observations)
+        if (!checks::tableHoldsRows(tab.Recordset()))
+            return 0;
+        return tab.CheckByZustand(scope.id, true, nullptr, scope.version, 0);
+    }
     ScopedRecordsetState state(tab.Recordset());
     if (scope.byParent) {
         // The library's own run check reads the run's rows without the filter (see above).
@@ -692,6 +707,17 @@ int32_t Checker::Import(int32_t lLiegenschaftID, int32_t lUntersuchungId, int32_
     CheckTransaction transaction(m_saveFailure);
     // the recordsets below the faulty records deleted are read again once, at the end
     records::ChildRequeryScope childRequeries;
+    // the observations of the import's sections and of the survey's manholes, not of the project
+    const checks::ImportRows importRows(
+        {{QStringLiteral("rsInspektion"), QStringLiteral("ZustandID"),
+          QStringLiteral(
+              "SELECT Zustand.ID FROM Zustand WHERE Zustand.UHaltungID IN (SELECT UHaltung.ID FROM "
+              "UHaltung WHERE UHaltung.ImportID = %1)")
+              .arg(lImportID)},
+         {QStringLiteral("rsInspektionSchacht"), QStringLiteral("Zustand_SchachtID"),
+          QStringLiteral("SELECT Zustand_Schacht.ID FROM Zustand_Schacht WHERE Zustand_Schacht.USchachtID IN "
+                         "(SELECT USchacht.ID FROM USchacht WHERE USchacht.UntersuchungID = %1)")
+              .arg(lUntersuchungId)}});
     checks::VerdictBatch verdicts;
     const ErrorLogger::Unheld unheldLog; // (as in Projekt)
     ErrorLogger::Batch logRows;
@@ -753,6 +779,12 @@ int32_t Checker::ImportSchacht(int32_t lLiegenschaftID, int32_t lUntersuchungId,
     checks::ObservationNames observationNames(false); // (as in Import)
     CheckTransaction transaction(m_saveFailure);
     records::ChildRequeryScope childRequeries;
+    // the observations of the import's manholes (as in Import)
+    const checks::ImportRows importRows(
+        {{QStringLiteral("rsInspektionSchacht"), QStringLiteral("Zustand_SchachtID"),
+          QStringLiteral("SELECT Zustand_Schacht.ID FROM Zustand_Schacht WHERE Zustand_Schacht.USchachtID IN "
+                         "(SELECT USchacht.ID FROM USchacht WHERE USchacht.ImportID = %1)")
+              .arg(lImportID)}});
     checks::VerdictBatch verdicts;
     const ErrorLogger::Unheld unheldLog; // (as in Projekt)
     ErrorLogger::Batch logRows;

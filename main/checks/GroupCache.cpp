@@ -1,6 +1,9 @@
 #include "checks/GroupCache.h"
 
+#include "checks/ImportRows.h"
+
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace checks {
@@ -26,9 +29,13 @@ Cache g_cache;
 
 } // namespace
 
-const ado::RowGroups& groupsOf(const ado::RecordsetPtr& rs, const QString& key, const QString& sort,
+const ado::RowGroups& groupsOf(const ado::RecordsetPtr& shared, const QString& key, const QString& order,
                                std::unique_ptr<ado::RowGroups>& own)
 {
+    // (the check of an import reads rows of its own for an unread shared observation recordset)
+    const std::optional<OwnRows> ownRows = ownRowsFor(shared, order);
+    const ado::RecordsetPtr& rs = ownRows ? ownRows->rows : shared;
+    const QString& sort = ownRows ? ownRows->sort : order;
     if (!g_cache.active) {
         own = std::make_unique<ado::RowGroups>(rs, key, sort);
         return *own;

@@ -17,7 +17,8 @@
 
 namespace checks {
 
-// The view of rs grouped by key in the order of sort; own receives it when no scope is active.
+// The view of rs grouped by key in the order of sort; own receives it when no scope is active. While
+// the check of an import reads rows of its own for rs (ImportRows.h), the view is one of those.
 const ado::RowGroups& groupsOf(const ado::RecordsetPtr& rs, const QString& key, const QString& sort,
                                std::unique_ptr<ado::RowGroups>& own);
 

@@ -257,7 +257,7 @@ int16_t inspektionSchachtCheckByZustand(TabInspektionSchacht& inspektion, int32_
         observations.reserve(qsizetype(rows.size()));
         FehlerArray iArrFehler;
         GroupRow row(groups, rows.front());
-        VerdictWriter verdicts(shared, groups.column(cDatensatzOK));
+        VerdictWriter verdicts(groups.recordset(), groups.column(cDatensatzOK)); // (as the groups' rows)
         const RunVideoReference videoReference(lZustandId); // read once for the run's rows
         const int id = groups.column(QStringLiteral("ID"));
         for (const ado::RowView view : rows) {

@@ -404,10 +404,13 @@ TEST_P(CheckerNames, TheLogNamesWhatItReportsAsTheFullNameRecordsetsDo)
                  {"Zustand", "rsFullZustandName", 1},
                  {"UHaltung", "rsFullHaltungName", 1},
                  {"USchacht", "rsFullSchachtName", 0}};
-    // the checks of imports named them one by one, without reading the names of the whole project
+    // the checks of imports named them one by one, without reading the names of the whole project,
+    // and read the observations they checked, not the shared recordsets of all observations
     if (imports) {
         for (const auto& kind : kinds)
             EXPECT_TRUE(catalogue().rs(QString::fromLatin1(kind.names))->rowsPending()) << kind.names;
+        for (const char* observations : {"rsInspektion", "rsInspektionSchacht"})
+            EXPECT_TRUE(catalogue().rs(QString::fromLatin1(observations))->rowsPending()) << observations;
     }
     QStringList logged;
     for (const auto& kind : kinds) {
