@@ -341,7 +341,7 @@ int32_t checkGroupedRecords(TabInspektion& inspektion, const ado::RowGroups& gro
     FehlerArray findings;
     for (const ado::RowView row : rows) {
         view.setRow(row);
-        const int32_t observation = basic::CLng(row.value(id));
+        const int32_t observation = row.isNull(id) ? basic::CLng(QVariant()) : row.int32(id);
         // (the log names the observation from the row held)
         const ObservationNames::HeldRow held(int16_t(TabNr::Inspektion), observation, groups, row);
         const int16_t result = checkObservation(view, observation, fqIBVersion, true, findings, true);

@@ -375,7 +375,12 @@ void VerdictWriter::write(const ado::RowView& row, bool ok)
     const QVariant current = row.value(m_ok);
     if (!basic::IsNull(current) && basic::CBool(current) == ok)
         return;
-    if (Target* target = targetOf(m_shared, m_ok); target && target->keep(row, current, ok))
+    // (the batch's target, looked up once for the writer's rows)
+    if (!m_targetKnown) {
+        m_target = targetOf(m_shared, m_ok);
+        m_targetKnown = true;
+    }
+    if (Target* target = static_cast<Target*>(m_target); target && target->keep(row, current, ok))
         return;
     if (!m_clone)
         m_clone = m_shared->clone();

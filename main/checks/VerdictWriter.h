@@ -39,6 +39,8 @@ private:
     ado::RecordsetPtr m_shared;
     int m_ok;
     ado::RecordsetPtr m_clone;
+    void* m_target = nullptr; // the verdicts kept for m_shared by the batch the writer began in
+    bool m_targetKnown = false;
 };
 
 // The batch of the verdicts of one check. Batches nest; the outermost one writes at its end (a
