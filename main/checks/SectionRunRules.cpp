@@ -8,6 +8,8 @@
 #include <QHash>
 #include <QVarLengthArray>
 
+#include <cmath>
+#include <climits>
 #include <initializer_list>
 
 namespace checks::sectionrun {
@@ -194,6 +196,9 @@ int32_t RunObservations::timecodeSeconds(qsizetype i) const
             return -1;
         total = basic::CDbl(o.tmcStd) * 3600.0 + basic::CDbl(o.tmcMin) * 60.0 + basic::CDbl(o.tmcSec);
     }
+    // a whole number of seconds (as time codes are) is what rounding it gives
+    if (total == std::trunc(total) && total >= double(INT32_MIN) && total <= double(INT32_MAX))
+        return int32_t(total);
     return basic::CLng(QVariant(basic::Round(total)));
 }
 
