@@ -8,8 +8,8 @@
 #include <QHash>
 #include <QVarLengthArray>
 
-#include <cmath>
 #include <climits>
+#include <cmath>
 #include <initializer_list>
 
 namespace checks::sectionrun {
