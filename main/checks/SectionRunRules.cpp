@@ -364,8 +364,12 @@ int16_t CheckUntersuchungslaenge(SectionRunView& run)
     if (endStation == 0.0)
         return 0;
     const double distance = endStation - *startStation;
-    return basic::Round(basic::CDbl(length), 2) != basic::Round(distance, 2) ? int16_t(fqErrILaengeOK)
-                                                                             : int16_t(0);
+    const double entered = basic::CDbl(length);
+    if (entered == distance)
+        return 0; // (the same number rounds alike)
+    // (a whole number is what rounding it to two decimals gives)
+    const auto rounded = [](double x) { return x == std::trunc(x) ? x : basic::Round(x, 2); };
+    return rounded(entered) != rounded(distance) ? int16_t(fqErrILaengeOK) : int16_t(0);
 }
 
 int16_t CheckFahrgeschwindigkeit(SectionRunView& run)
