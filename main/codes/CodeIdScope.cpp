@@ -3,9 +3,11 @@
 #include <QHash>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -15,6 +17,24 @@ namespace {
 
 bool g_active = false;
 QHash<std::pair<int, QString>, int32_t> g_ids;
+
+// The ids asked for last, found by the address of their text before its hash (the rules ask for
+// the same few texts of their code for every observation): a copy of the text tells another text
+// at that address.
+struct RecentId {
+    int catalogue = -1;
+    const QChar* data = nullptr;
+    qsizetype size = -1;
+    QString text;
+    int32_t id = 0;
+};
+std::array<RecentId, 128> g_recentIds;
+
+RecentId& recentSlot(int catalogue, const QChar* data)
+{
+    return g_recentIds[((reinterpret_cast<uintptr_t>(data) >> 3) ^ uintptr_t(catalogue)) %
+                       g_recentIds.size()];
+}
 
 // The facts remembered, by their keys: an open table of their own (a rule asks a fact of every
 // observation it checks; a general hash costs more than the few instructions of a table of keys).
@@ -92,6 +112,7 @@ CodeIdScope::CodeIdScope()
         g_active = true;
         m_owner = true;
         g_ids.clear();
+        g_recentIds = {};
         g_facts.clear();
     }
 }
@@ -101,6 +122,7 @@ CodeIdScope::~CodeIdScope()
     if (m_owner) {
         g_active = false;
         g_ids.clear();
+        g_recentIds = {};
         g_facts.clear();
     }
 }
@@ -109,13 +131,17 @@ int32_t CachedCodeId(int catalogue, const QString& text, const std::function<int
 {
     if (!g_active)
         return lookup();
+    RecentId& recent = recentSlot(catalogue, text.constData());
+    if (recent.catalogue == catalogue && recent.data == text.constData() && recent.size == text.size() &&
+        std::memcmp(text.constData(), recent.text.constData(), size_t(text.size()) * sizeof(QChar)) == 0)
+        return recent.id;
     const std::pair<int, QString> key{catalogue, text};
-    const auto it = g_ids.constFind(key);
-    if (it != g_ids.constEnd())
-        return it.value();
-    const int32_t id = lookup(); // a failing lookup is not remembered
-    g_ids.insert(key, id);
-    return id;
+    auto it = g_ids.constFind(key);
+    if (it == g_ids.constEnd())
+        it = g_ids.insert(key, lookup()); // a failing lookup is not remembered
+    recent = RecentId{catalogue, text.constData(), text.size(), QString(text.constData(), text.size()),
+                      it.value()};
+    return it.value();
 }
 
 QVariant CachedCodeFact(int catalogue, int fact, const QVariant& id, const std::function<QVariant()>& lookup)
