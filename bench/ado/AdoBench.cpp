@@ -644,7 +644,7 @@ void BulkInsert100k_Ratio(benchmark::State& state)
     };
     const auto [slow, fast] = std::minmax_element(speeds.begin(), speeds.end());
     std::printf("bulk insert of %d observations, %zu rounds: layer %.3f-%.3f s, bare %.3f-%.3f s, "
-                "speed %.2fx the bare loop's (median; %.2fx-%.2fx; goal 0.8x at least), in CPU time %.2fx\n",
+                "speed %.2fx the bare loop's (median; %.2fx-%.2fx; goal 0.85x at least), in CPU time %.2fx\n",
                 kBulk, speeds.size(), *std::min_element(layers.begin(), layers.end()),
                 *std::max_element(layers.begin(), layers.end()),
                 *std::min_element(bares.begin(), bares.end()), *std::max_element(bares.begin(), bares.end()),

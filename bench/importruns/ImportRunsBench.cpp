@@ -315,9 +315,10 @@ void measureReimport(benchmark::State& state, const std::function<QString()>& ba
     }
     std::printf(
         "%s: %d observations, %zu rounds: re-import %.2f-%.2f s, first import %.2f-%.2f s, ratio "
-        "%.2fx (median; %.2fx-%.2fx; goal 1.5x at most), processor time %.2fx (median; %.2fx-%.2fx); bare "
+        "%.2fx (median; %.2fx-%.2fx), processor time %.2fx (median; %.2fx-%.2fx); bare "
         "delete of the earlier runs %.2f s (%.2fx of the first import), the re-import against the first "
-        "import and that delete %.2fx (median; %.2fx-%.2fx); the first import's peak resident %.0f MB, "
+        "import and that delete %.2fx (median; %.2fx-%.2fx; goal 1.2x at most); the first import's peak "
+        "resident %.0f MB, "
         "%.0f MB above the open project (highest), of which SQLite's own (its page cache "
         "bounded by the connection's cache size) %.0f MB\n",
         what, thousands * 1000, rounds.size(), rounds.layers().low, rounds.layers().high, rounds.bares().low,
@@ -584,7 +585,7 @@ void measureWorker(benchmark::State& state, WorkerKind kind, const QString& file
     }
     const double fileMb = double(QFileInfo(file).size()) / (1024.0 * 1024.0);
     std::printf("%s: %d observations in one section (file %.0f MB), %zu rounds: with its check %.2f s "
-                "(%d findings), peak resident %.0f MB (goal 250 MB at most); without the check %.2f s, peak "
+                "(%d findings), peak resident %.0f MB (goal 200 MB at most); without the check %.2f s, peak "
                 "resident %.0f MB; the check's part %.2fx of the run without it\n",
                 what, observations, fileMb, withCheck.size(), medianOf(withCheck), findings,
                 *std::max_element(peakWith.begin(), peakWith.end()), medianOf(without),

@@ -17,7 +17,7 @@
 // as the program shows it, with its own progress window over its main window, at 200,000 and
 // 1,000,000 observations beside the bare parse with inserts of the same files
 // (BM_ZustImport_ShownProgress), and the time the shared recordsets take afterwards to read the
-// imported rows, which the program reads between the events after the import. And the import
+// imported rows, which the program reads when a window or a caller first needs them. And the import
 // command a client calls (Import::Isybau2006Zust, BM_ZustImport_Command) into a fresh project, without
 // and with the check after it, beside the bare parse with inserts, at the sizes of FQ_BENCH_SIZES.
 
@@ -538,7 +538,7 @@ void BM_ZustImport_Ratio(benchmark::State& state)
         }
     }
     std::printf("condition file of %d observations, %zu rounds: reader %.2f-%.2f s, bare parse + insert "
-                "%.2f-%.2f s, ratio %.2fx (median; %.2fx-%.2fx; goal 1.3x at most)\n",
+                "%.2f-%.2f s, ratio %.2fx (median; %.2fx-%.2fx; goal 1.25x at most)\n",
                 expected, rounds.size(), rounds.layers().low, rounds.layers().high, rounds.bares().low,
                 rounds.bares().high, rounds.median(), rounds.lowest(), rounds.highest());
     std::fflush(stdout);
@@ -830,7 +830,7 @@ void BM_ZustImport_ShownProgress(benchmark::State& state)
                                 QStringLiteral("U"), false, false, 0);
             }
             reader = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-            // the imported rows the shared recordsets read afterwards, as between the events
+            // the imported rows the shared recordsets read afterwards, as when a window first needs them
             const auto afterStarted = std::chrono::steady_clock::now();
             while (DE::instance().readPendingRows(1000)) {
             }
@@ -860,11 +860,11 @@ void BM_ZustImport_ShownProgress(benchmark::State& state)
     figures.reader = medianOf(readerSeconds) / observations;
     figures.bare = medianOf(bareSeconds) / observations;
     std::printf("condition file of %d observations, progress window shown, %zu rounds: reader %.2f-%.2f s, bare "
-                "parse + insert %.2f-%.2f s, ratio %.2fx (median; %.2fx-%.2fx; goal 1.7x at most)\n",
+                "parse + insert %.2f-%.2f s, ratio %.2fx (median; %.2fx-%.2fx; goal 1.8x at most)\n",
                 observations, rounds.size(), rounds.layers().low, rounds.layers().high, rounds.bares().low,
                 rounds.bares().high, rounds.median(), rounds.lowest(), rounds.highest());
-    std::printf("  the imported rows read into the shared recordsets afterwards, between the events: %.2f s "
-                "(median); the import with them %.2fx the bare parse + insert\n",
+    std::printf("  the imported rows read into the shared recordsets afterwards, as when a window first needs "
+                "them: %.2f s (median); the import with them %.2fx the bare parse + insert\n",
                 medianOf(afterSeconds), medianOf(withAfter) / medianOf(bareSeconds));
     if (g_shownFigures.size() > 1 && g_shownFigures.begin()->first != observations) {
         const auto& [smaller, first] = *g_shownFigures.begin();

@@ -1,4 +1,5 @@
 #include "RecordFrame.h"
+#include "TypedValues.h"
 #include "VerdictKeeper.h"
 
 #include "core/app/DialogService.h"
@@ -444,6 +445,23 @@ void RecordFrame::NoteFoundRow(bool found)
     m_runsReplaced = false;
     m_importedRunsReplaced = false;
     m_droppedRuns.clear();
+    m_droppedManualClass = QVariant();
+}
+
+void RecordFrame::NoteDroppedManualClass(const QString& column)
+{
+    const QVariant klasse = Value(column);
+    if (basic::IsNull(klasse))
+        return;
+    const QString table = QString::fromLatin1(m_traits.table);
+    const int32_t id = basic::CLng(Id());
+    const std::optional<QString> typed = records::TypedValue(table, id, column);
+    if (!typed)
+        return;
+    if (records::IsTypedValue(typed, klasse))
+        m_droppedManualClass = klasse;
+    // (the column takes the file's class or none: what was typed is no longer there)
+    records::ForgetTyped(table, id, column);
 }
 
 namespace {
@@ -478,15 +496,22 @@ std::vector<int32_t> RecordFrame::NoteDroppedRuns(const QString& condition, cons
 {
     const RunTables& t = runTablesOf(m_traits.klasse);
     const bool section = m_traits.klasse != records::Klasse::USchacht;
-    // One statement for the runs and the observations added by hand to those an import wrote.
+    const bool typedKept = records::KeepsTyped();
+    // One statement for the runs, the observations added by hand to those an import wrote and the
+    // remark a user typed into them.
     const QString sql =
         QStringLiteral(
-            "SELECT z.ID, %1, z.Bemerkung, d.UtagDatum, k.Kuerzel, i.Stationierung, i.ID FROM %2 z "
+            "SELECT z.ID, %1, z.Bemerkung, d.UtagDatum, k.Kuerzel, i.Stationierung, i.ID, z.ImportID, %7 "
+            "FROM %2 z "
             "LEFT JOIN Untersuchungstag d ON d.ID = z.UntersuchungstagID "
             "LEFT JOIN %3 i ON i.%4 = z.ID AND i.ImportID IS NULL AND z.ImportID IS NOT NULL "
-            "LEFT JOIN %5 k ON k.ID = i.%6 WHERE ")
+            "LEFT JOIN %5 k ON k.ID = i.%6 %8WHERE ")
             .arg(section ? QStringLiteral("z.InspRichtung") : QStringLiteral("NULL"), t.runs, t.observations,
-                 t.observationParent, t.codes, t.code) +
+                 t.observationParent, t.codes, t.code, typedKept ? QStringLiteral("h.Wert") : QStringLiteral("NULL"),
+                 typedKept ? QStringLiteral("LEFT JOIN Handeingabe h ON h.Tabelle = '%1' AND h.DatensatzID = z.ID "
+                                            "AND h.Feld = '%2' ")
+                                 .arg(t.runs, records::kTypedRemark)
+                           : QString()) +
         condition + QStringLiteral(" ORDER BY z.ID, i.Stationierung, i.ID");
     const ado::RecordsetPtr rows = catalogue().connFQ()->execute(sql, parameters);
     std::vector<int32_t> ids;
@@ -497,7 +522,13 @@ std::vector<int32_t> RecordFrame::NoteDroppedRuns(const QString& condition, cons
             records::DroppedRun run;
             run.direction = basic::Nz(rows->value(1), QString()).toString();
             run.dayDate = rows->value(3);
-            run.remark = basic::Nz(rows->value(2), QString()).toString();
+            // The remark of a run that an import wrote is the user's only when the user typed it
+            // (an earlier delivery brought the rest); that of a run no import marked is the user's.
+            const QVariant remark = rows->value(2);
+            const std::optional<QString> typed =
+                basic::IsNull(rows->value(8)) ? std::nullopt : std::optional<QString>(rows->value(8).toString());
+            if (basic::IsNull(rows->value(7)) || records::IsTypedValue(typed, remark))
+                run.remark = basic::Nz(remark, QString()).toString();
             m_droppedRuns.push_back(std::move(run));
         }
         if (!basic::IsNull(rows->value(6)))
@@ -517,14 +548,21 @@ bool RecordFrame::RunsHoldUserAdditions(int32_t id)
     for (int attempt = 0;; ++attempt) {
         if (!m_userAdditions || m_userAdditionsOn.lock() != conn) {
             const RunTables& t = runTablesOf(m_traits.klasse);
-            // A run with a remark, or an observation no import wrote in a run an import wrote.
-            // (A remark of blanks passes here; NoteDroppedRuns leaves it out.)
+            // An observation no import wrote in a run an import wrote, a remark a user typed into a
+            // run, or a remark of a run no import marked. (A remark of blanks, or one that no longer
+            // holds what was typed, passes here; NoteDroppedRuns leaves it out.)
+            const bool typedKept = records::KeepsTyped();
             m_userAdditions = ado::prepare(
                 conn,
                 QStringLiteral("SELECT z.ID FROM %1 z LEFT JOIN %2 i ON i.%3 = z.ID AND i.ImportID IS NULL "
-                               "AND z.ImportID IS NOT NULL WHERE z.%4 = ? AND (i.ID IS NOT NULL OR "
-                               "z.Bemerkung <> '')")
-                    .arg(t.runs, t.observations, t.observationParent, t.parent));
+                               "AND z.ImportID IS NOT NULL %5WHERE z.%4 = ? AND (i.ID IS NOT NULL OR %6"
+                               "(z.ImportID IS NULL AND z.Bemerkung <> ''))")
+                    .arg(t.runs, t.observations, t.observationParent, t.parent,
+                         typedKept ? QStringLiteral("LEFT JOIN Handeingabe h ON h.Tabelle = '%1' AND "
+                                                    "h.DatensatzID = z.ID AND h.Feld = '%2' ")
+                                         .arg(t.runs, records::kTypedRemark)
+                                   : QString(),
+                         typedKept ? QStringLiteral("h.DatensatzID IS NOT NULL OR ") : QString()));
             m_userAdditionsOn = conn;
         }
         try {
@@ -550,8 +588,10 @@ RecordFrame::ImportWriter RecordFrame::ReplaceRunsOfOtherImport(int32_t lImportI
     ProjectCatalogue& cat = catalogue();
     const int32_t id = basic::CLng(Id());
     if (RunsHoldUserAdditions(id))
-        NoteDroppedRuns(QStringLiteral("z.") + runTablesOf(m_traits.klasse).parent + QStringLiteral(" = ?"),
-                        {id});
+        for (const int32_t run :
+             NoteDroppedRuns(QStringLiteral("z.") + runTablesOf(m_traits.klasse).parent + QStringLiteral(" = ?"),
+                             {id}))
+            records::ForgetTyped(runTablesOf(m_traits.klasse).runs, run, records::kTypedRemark);
     const ado::CommandPtr command = cat.command(deleteRuns);
     command->setParameterValue(QStringLiteral("ParentId"), id);
     command->execute();
@@ -580,6 +620,7 @@ bool RecordFrame::ReplaceImportedRunsOfHandEntered(int32_t lImportID, const QStr
         // (the observations go with the run through the database's relations)
         cat.connFQ()->execute(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(t.runs), {run});
         shared->forgetDeleted(QStringLiteral("ID"), run);
+        records::ForgetTyped(t.runs, run, records::kTypedRemark);
     }
     m_importedRunsReplaced = true;
     return true;

@@ -99,10 +99,11 @@ public:
 };
 
 // What a user added to a run that an import deletes to put the file's run in its place, read before
-// the delete: the run's remark, and the observations that no import wrote in a run that an import
-// wrote (their ImportID is Null, the run's is not). The observations of a run without ImportID
-// (one entered by hand, or imported before runs carried the mark) cannot be told apart and are not
-// listed.
+// the delete: the run's remark when a user typed it (records::TypedValues; the remark of a run
+// without ImportID counts as the user's), and the observations that no import wrote in a run that
+// an import wrote (their ImportID is Null, the run's is not). The observations of a run without
+// ImportID (one entered by hand, or imported before runs carried the mark) cannot be told apart and
+// are not listed.
 struct DroppedRun {
     struct Observation {
         QString code;     // the code's text (Kuerzel or Kuerzel_Schacht), empty without one
@@ -110,7 +111,7 @@ struct DroppedRun {
     };
     QString direction;                  // a section's run: its InspRichtung; empty for a manhole's
     QVariant dayDate;                   // UtagDatum of the run's survey day, Null without one
-    QString remark;                     // the run's Bemerkung, empty without one
+    QString remark;                     // the run's Bemerkung a user typed, empty without one
     std::vector<Observation> handAdded; // in the order of their stations
 };
 
@@ -209,6 +210,14 @@ protected:
     // What a user added to the runs that were deleted since the last import's AddNew, for the
     // reader to name; taking them empties the list.
     std::vector<records::DroppedRun> TakeDroppedRuns() { return std::exchange(m_droppedRuns, {}); }
+    // The manual class a user typed that the last import's AddNew reset with the other results of
+    // the section or manhole it found (Null for none); taking it empties it. The reader names it
+    // unless the file brings the same class again.
+    QVariant TakeDroppedManualClass() { return std::exchange(m_droppedManualClass, QVariant()); }
+    // Before the results of the current row are reset: notes its manual class (the column) for
+    // TakeDroppedManualClass when a user typed it (records::TypedValues), and forgets what was
+    // typed, since the column takes the file's class or none.
+    void NoteDroppedManualClass(const QString& column);
     // Who wrote the current section or manhole, by its ImportID, as import lImportID sees it.
     enum class ImportWriter { NoImport, ThisImport, OtherImport };
     // The runs of a section or manhole that import lImportID finds: those of a row that another
@@ -249,6 +258,7 @@ protected:
     bool m_runsReplaced = false;
     bool m_importedRunsReplaced = false;
     std::vector<records::DroppedRun> m_droppedRuns;
+    QVariant m_droppedManualClass;
 
     // Whether the runs of row id (a section or manhole) hold anything NoteDroppedRuns would note:
     // by one prepared single-value query, as most rows a re-import finds hold nothing of a user's

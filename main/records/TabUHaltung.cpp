@@ -1,6 +1,7 @@
 #include "TabUHaltung.h"
 
 #include "TabInspektion.h"
+#include "TypedValues.h"
 
 #include "core/data/ProjectCatalogue.h"
 #include "errors/ErrorLogger.h"
@@ -40,9 +41,14 @@ bool TabUHaltung::AddNew(int32_t iTyp, const QString& strName, int32_t lImportID
     }
     if (found) {
         // A section entered by hand keeps what a user or a classification set, its manual class
-        // too; the results of one that an import wrote are out of date with its new run.
-        if (!EnteredByHand())
-            SetBewertungNull(false, false, false, false);
+        // too. The results of one that an import wrote go with the runs they were made of: all of
+        // them are reset, so that the section holds the results the file brings with its run or
+        // none, never a class without the numbers it came from; a manual class that a user typed
+        // is noted for the reader to name (TakeDroppedManualClass).
+        if (!EnteredByHand()) {
+            NoteDroppedManualClass(kTypedManualClass);
+            SetBewertungNull(false, false, true, false);
+        }
         // The runs that another import wrote are replaced; a section that no import wrote (entered
         // by hand: no ImportID) keeps its runs, and the file's run goes beside them unless one of
         // them has its direction (the readers then refuse the file's run).

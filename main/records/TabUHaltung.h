@@ -32,12 +32,13 @@ public:
     // imported, "" for none):
     //  - fqNew and found: nothing changes; True only when strURichtung is given and the section has
     //    no run in that direction yet (the caller adds that run to it);
-    //  - found with any other mode: the results of a section that an import wrote are reset
-    //    (SetBewertungNull(False x 4)), and when another import wrote it (its ImportID neither
-    //    lImportID nor Null) all its runs are deleted (what a user added to them is noted,
-    //    TakeDroppedRuns); a section that no import wrote (ImportID Null: entered by hand) keeps its
-    //    runs and every result, the manual class too (ReplaceImportedRun replaces the run a file
-    //    placed in it);
+    //  - found with any other mode: all results of a section that an import wrote are reset
+    //    (SetBewertungNull(False, False, True, False): the classes, the numbers, the points, the
+    //    maxima and the date; a manual class a user typed in the section dialog is noted,
+    //    TakeDroppedManualClass), and when another import wrote it (its ImportID neither lImportID
+    //    nor Null) all its runs are deleted (what a user added to them is noted, TakeDroppedRuns);
+    //    a section that no import wrote (ImportID Null: entered by hand) keeps its runs and every
+    //    result, the manual class too (ReplaceImportedRun replaces the run a file placed in it);
     //  - fqUpdate and not found: raises 0x80040201 "Kann Haltung '…' nicht aktualisieren, da nicht
     //    vorhanden." (source "<product>.TabUHaltung");
     //  - otherwise a new row with only its Id (slot 3).
@@ -48,6 +49,9 @@ public:
     using RecordFrame::RunsReplaced;
     // What a user added to the runs that AddNew or ReplaceImportedRun deleted.
     using RecordFrame::TakeDroppedRuns;
+    // The manual class a user typed that the last AddNew reset (Null for none); taking it empties
+    // it. The reader names it unless the file brings the same class again.
+    using RecordFrame::TakeDroppedManualClass;
     // In the section entered by hand that AddNew found: deletes its run of the direction when
     // another import placed it there (its ImportID neither Null nor lImportID), so that the file's
     // run of this import takes its place; what a user added to it is noted (TakeDroppedRuns). A run

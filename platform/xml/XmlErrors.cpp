@@ -78,9 +78,50 @@ QString deepNestingReason()
         .arg(kMaxDepth);
 }
 
+QString declaredEntityReason(const QString& entity)
+{
+    return QStringLiteral("Die Datei deklariert die Entität '%1'. Eine Datei mit eigenen Entitäten "
+                          "wird nicht gelesen: ihre Verweise könnten sie beim Lesen um ein "
+                          "Vielfaches vergrößern.")
+        .arg(excerpt(entity));
+}
+
 QString noElementReason()
 {
     return QStringLiteral("Die Datei enthält kein XML-Element: sie ist leer oder beginnt nicht mit '<'.");
+}
+
+QString attributeListReason()
+{
+    return QStringLiteral(
+        "Die Datei deklariert in ihrer Dokumenttypdeklaration Attribute (<!ATTLIST ...>). Eine "
+        "Datei mit eigenen Attributdeklarationen wird nicht gelesen: ihre Vorgaben könnten das "
+        "Lesen um ein Vielfaches verlängern.");
+}
+
+QString unreadEncodingReason(const QString& encoding)
+{
+    return QStringLiteral(
+               "Die Datei ist in der Kodierung '%1' geschrieben. Dateien dieser Kodierung werden nicht "
+               "gelesen; gelesen werden UTF-8, UTF-16, UCS-4, US-ASCII, ISO-8859-1 bis -16 und "
+               "Windows-1250 bis -1258.")
+        .arg(excerpt(encoding));
+}
+
+QString contradictedEncodingReason(const QString& form, const QString& encoding)
+{
+    return QStringLiteral(
+               "Die Datei ist in %1 geschrieben, ihre XML-Deklaration nennt aber die Kodierung '%2'. "
+               "Eine Datei mit widersprüchlicher Kodierung wird nicht gelesen.")
+        .arg(form, excerpt(encoding));
+}
+
+QString longDeclarationReason()
+{
+    return QStringLiteral(
+               "Die XML-Deklaration der Datei ist länger als %1 Zeichen; so lange Deklarationen werden "
+               "nicht gelesen.")
+        .arg(kMaxDeclaration);
 }
 
 QString excerpt(QStringView text, qsizetype at)
@@ -102,6 +143,73 @@ QString excerpt(QStringView text, qsizetype at)
     return piece;
 }
 
+namespace {
+
+// lineExcerpt of a file of UTF-16 or UCS-4, read by its characters; the column counts characters.
+QString wideLineExcerpt(QFile& f, MarkupWatch::Form form, int line, int column)
+{
+    const QStringDecoder::Encoding encoding = form == MarkupWatch::Form::Utf16LE   ? QStringDecoder::Utf16LE
+                                              : form == MarkupWatch::Form::Utf16BE ? QStringDecoder::Utf16BE
+                                              : form == MarkupWatch::Form::Ucs4LE  ? QStringDecoder::Utf32LE
+                                                                                   : QStringDecoder::Utf32BE;
+    QStringDecoder decoder(encoding); // (a character may be split by two pieces)
+    constexpr qint64 kPiece = 64 * 1024;
+    const qsizetype skip = column > 0 ? qMax<qsizetype>(0, qsizetype(column) - 1 - kMaxExcerpt / 2) : 0;
+    // The characters of the line from skip on, two more than an excerpt (its CR, and one to learn
+    // whether the line goes on), and how many the line has.
+    const qsizetype wanted = kMaxExcerpt + 2;
+    QString taken;
+    qsizetype inLine = 0;
+    int n = 1;
+    bool ended = false;
+    while (!ended) {
+        const QByteArray piece = f.read(kPiece);
+        if (piece.isEmpty())
+            break;
+        const QString chars = decoder(piece);
+        qsizetype i = 0;
+        while (n < line) {
+            const qsizetype lf = chars.indexOf(QLatin1Char('\n'), i);
+            if (lf < 0)
+                break;
+            i = lf + 1;
+            ++n;
+        }
+        if (n < line)
+            continue;
+        const qsizetype lf = chars.indexOf(QLatin1Char('\n'), i);
+        const qsizetype end = lf < 0 ? chars.size() : lf;
+        const qsizetype from = qMax(i, i + skip - inLine);
+        const qsizetype to = qMin(end, i + skip + wanted - inLine);
+        if (from < to)
+            taken += QStringView(chars).mid(from, to - from);
+        inLine += end - i;
+        ended = lf >= 0;
+    }
+    if (n < line)
+        return QString();
+    bool goesOn = inLine > skip + taken.size();
+    if (!goesOn && taken.endsWith(QLatin1Char('\r')))
+        taken.chop(1);
+    if (line == 1 && skip == 0 && taken.startsWith(QChar(0xFEFF)))
+        taken.remove(0, 1);
+    if (taken.size() > kMaxExcerpt) {
+        taken.truncate(kMaxExcerpt);
+        if (taken.back().isHighSurrogate())
+            taken.chop(1);
+        goesOn = true;
+    }
+    if (skip > 0 && !taken.isEmpty() && taken.front().isLowSurrogate())
+        taken.remove(0, 1);
+    if (skip > 0)
+        taken.prepend(kMore);
+    if (goesOn)
+        taken.append(kMore);
+    return taken;
+}
+
+} // namespace
+
 QString lineExcerpt(const QString& path, int line, int column)
 {
     if (line <= 0)
@@ -109,6 +217,17 @@ QString lineExcerpt(const QString& path, int line, int column)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return QString();
+    // How the file's characters are written, as the watch of its loads tells from its start.
+    MarkupWatch watch;
+    const QByteArray start = f.peek(kMaxDeclaration * 4 + 8);
+    watch.feed(start.constData(), start.size());
+    const MarkupWatch::Form form = watch.form();
+    if (form == MarkupWatch::Form::Utf16LE || form == MarkupWatch::Form::Utf16BE ||
+        form == MarkupWatch::Form::Ucs4LE || form == MarkupWatch::Form::Ucs4BE)
+        return wideLineExcerpt(f, form, line, column);
+    // Of bytes: the lines end at the byte of a line feed (in EBCDIC its own).
+    const char feed = form == MarkupWatch::Form::Ebcdic ? '\x25' : '\n';
+    const bool utf8 = form != MarkupWatch::Form::Ebcdic && readAsUtf8(watch.declaredEncoding());
     // Up to the start of the line, in pieces.
     constexpr qint64 kPiece = 64 * 1024;
     qint64 lineStart = 0;
@@ -119,7 +238,7 @@ QString lineExcerpt(const QString& path, int line, int column)
         const qint64 pieceStart = f.pos() - piece.size();
         qsizetype from = 0;
         while (n < line) {
-            const qsizetype lf = piece.indexOf('\n', from);
+            const qsizetype lf = piece.indexOf(feed, from);
             if (lf < 0)
                 break;
             ++n;
@@ -134,7 +253,7 @@ QString lineExcerpt(const QString& path, int line, int column)
         return QString();
     QByteArray bytes = f.read(kMaxExcerpt * 4 + 1);
     bool goesOn = false;
-    if (const qsizetype lf = bytes.indexOf('\n'); lf >= 0)
+    if (const qsizetype lf = bytes.indexOf(feed); lf >= 0)
         bytes.truncate(lf);
     else
         goesOn = !f.atEnd() || bytes.size() > kMaxExcerpt * 4;
@@ -145,9 +264,10 @@ QString lineExcerpt(const QString& path, int line, int column)
     while (bytes.endsWith('\r'))
         bytes.chop(1);
     const bool cutAtStart = offset > 0;
-    if (cutAtStart || goesOn)
+    if (utf8 && (cutAtStart || goesOn))
         trimPartialUtf8(bytes, cutAtStart);
-    QString text = decoded(bytes);
+    // (an encoding of one byte a character, the others a declaration may name, as the parser reads it)
+    QString text = utf8 ? decoded(bytes) : decodedText(bytes, form, watch.declaredEncoding());
     if (line == 1 && !cutAtStart && text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     if (text.size() > kMaxExcerpt) {
@@ -193,7 +313,15 @@ std::optional<LoadError> encodingConflict(const QString& path)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const QByteArray head = f.read(1024);
+    std::optional<LoadError> conflict = encodingConflictOf(f.read(kEncodingHead));
+    if (conflict)
+        conflict->srcText = lineExcerpt(path, 1);
+    return conflict;
+}
+
+std::optional<LoadError> encodingConflictOf(const QByteArray& bytes)
+{
+    const QByteArray head = bytes.left(kEncodingHead);
     QString mark;
     QString declared;
     bool agrees = true;
@@ -219,7 +347,8 @@ std::optional<LoadError> encodingConflict(const QString& path)
                                   "Kodierung wird nicht gelesen.")
                        .arg(mark, excerpt(declared));
     error.line = 1;
-    error.srcText = lineExcerpt(path, 1);
+    const qsizetype end = head.indexOf('\n');
+    error.srcText = excerpt(decoded(end < 0 ? head : head.left(end)));
     return error;
 }
 
@@ -241,11 +370,7 @@ struct PrologScan {
         if (!s.refusal) {
             LoadError error;
             error.code = XML_ERR_ENTITY_LOOP; // the parser's code for entities that expand too far
-            error.reason =
-                QStringLiteral("Die Datei deklariert die Entität '%1'. Eine Datei mit eigenen Entitäten "
-                               "wird nicht gelesen: ihre Verweise könnten sie beim Lesen um ein "
-                               "Vielfaches vergrößern.")
-                    .arg(excerpt(QString::fromUtf8(reinterpret_cast<const char*>(name))));
+            error.reason = declaredEntityReason(QString::fromUtf8(reinterpret_cast<const char*>(name)));
             error.line = xmlSAX2GetLineNumber(ctx);
             error.srcText = lineExcerpt(s.path, error.line, xmlSAX2GetColumnNumber(ctx));
             s.refusal = std::move(error);

@@ -10,6 +10,7 @@
 //     if (const std::optional<xml::LoadError> e = xml::declaredEntity(path)) ... refuse ...
 #include "xml/XmlDocument.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringView>
 
@@ -34,8 +35,18 @@ constexpr qsizetype kMaxMessage = 2000;
 QString hugeTextReason();
 // The reason given when elements are nested deeper than kMaxDepth.
 QString deepNestingReason();
+// The reason given for a file that declares the entity (declaredEntity).
+QString declaredEntityReason(const QString& entity);
 // The reason given for a file without any element (empty, or text that does not begin with '<').
 QString noElementReason();
+// The reasons the watch of the markup gives (XmlInput.h): for an attribute-list declaration of
+// the internal subset; for a file in an encoding it does not follow (its name as declared, or
+// "EBCDIC"); for a file of UTF-16 or UCS-4 (form "UTF-16LE" ...) whose declaration names another
+// encoding; for an XML declaration longer than it reads.
+QString attributeListReason();
+QString unreadEncodingReason(const QString& encoding);
+QString contradictedEncodingReason(const QString& form, const QString& encoding);
+QString longDeclarationReason();
 
 // At most kMaxExcerpt characters of a text, around position at (from 0); "..." marks where the
 // text goes on before or after the excerpt.
@@ -43,8 +54,11 @@ QString excerpt(QStringView text, qsizetype at = 0);
 
 // At most kMaxExcerpt characters of line n (from 1) of a file, around column (from 1; 0 when
 // unknown, then from the start of the line), without the line end; "..." marks where the line goes
-// on. The file is read in pieces: memory stays bounded whatever the length of the line. UTF-8 where
-// the bytes are UTF-8, else Latin-1. Empty when the file has no such line.
+// on. The file is read in pieces: memory stays bounded whatever the length of the line. Its
+// characters are read as the loads read them: a file of UTF-16 or UCS-4 by its characters (the
+// column counts characters), one of bytes by the encoding its declaration names (the column
+// counts bytes); UTF-8 where none is named, Latin-1 where the bytes are not of the encoding.
+// Empty when the file has no such line.
 QString lineExcerpt(const QString& path, int line, int column = 0);
 
 // A message with its quoted values ('...' and "...") longer than kMaxExcerpt shortened to an excerpt
@@ -56,6 +70,11 @@ QString shortened(const QString& message);
 // this a fatal error; a parser that believed the declaration would read every character after
 // the mark wrongly. Nothing when the file agrees with itself or cannot be read.
 std::optional<LoadError> encodingConflict(const QString& path);
+
+// The same of the first bytes of a document that is read as a stream: its first kEncodingHead
+// bytes, or all of it when it is shorter, are what the check of a file reads.
+constexpr qsizetype kEncodingHead = 1024;
+std::optional<LoadError> encodingConflictOf(const QByteArray& head);
 
 // Why a file is not read: its document type declares an entity (general or parameter, with its
 // text in the file or outside it). The exchange files never declare one, and the references to a

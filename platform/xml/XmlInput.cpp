@@ -4,11 +4,16 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringDecoder>
 
+#include <libxml/encoding.h>
+#include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -52,33 +57,228 @@ QString manyAttributesReason(const QString& element)
         .arg(kMaxAttributes);
 }
 
+namespace {
+
+const char* formName(MarkupWatch::Form form)
+{
+    switch (form) {
+    case MarkupWatch::Form::Utf16LE:
+        return "UTF-16LE";
+    case MarkupWatch::Form::Utf16BE:
+        return "UTF-16BE";
+    case MarkupWatch::Form::Ucs4LE:
+        return "UCS-4LE";
+    case MarkupWatch::Form::Ucs4BE:
+        return "UCS-4BE";
+    case MarkupWatch::Form::Ebcdic:
+        return "EBCDIC";
+    default:
+        return "UTF-8";
+    }
+}
+
+int unitWidth(MarkupWatch::Form form)
+{
+    switch (form) {
+    case MarkupWatch::Form::Utf16LE:
+    case MarkupWatch::Form::Utf16BE:
+        return 2;
+    case MarkupWatch::Form::Ucs4LE:
+    case MarkupWatch::Form::Ucs4BE:
+        return 4;
+    default:
+        return 1;
+    }
+}
+
+// The form of a file by its first four bytes, as libxml2 detects it (xmlDetectCharEncoding): UCS-4
+// and UTF-16 by "<" or "<?", UTF-16 by its byte-order mark, EBCDIC by "<?xm"; every other start
+// is read as bytes (UTF-8 until a declaration names another encoding). The orders 2143 and 3412
+// of UCS-4 and a byte-order mark of UCS-4, which libxml2 does not read, are bytes here too: their
+// first character is a 0, at which the parse ends.
+MarkupWatch::Form detectedForm(const QByteArray& head)
+{
+    const auto b = [&head](int k) { return static_cast<unsigned char>(head[k]); };
+    if (b(0) == 0 && b(1) == 0 && b(2) == 0 && b(3) == 0x3C)
+        return MarkupWatch::Form::Ucs4BE;
+    if (b(0) == 0x3C && b(1) == 0 && b(2) == 0 && b(3) == 0)
+        return MarkupWatch::Form::Ucs4LE;
+    if (b(0) == 0x4C && b(1) == 0x6F && b(2) == 0xA7 && b(3) == 0x94)
+        return MarkupWatch::Form::Ebcdic;
+    if ((b(0) == 0xFE && b(1) == 0xFF) || (b(0) == 0 && b(1) == 0x3C && b(2) == 0 && b(3) == 0x3F))
+        return MarkupWatch::Form::Utf16BE;
+    if ((b(0) == 0xFF && b(1) == 0xFE) || (b(0) == 0x3C && b(1) == 0 && b(2) == 0x3F && b(3) == 0))
+        return MarkupWatch::Form::Utf16LE;
+    return MarkupWatch::Form::Bytes;
+}
+
+bool blank(char32_t c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+} // namespace
+
 // ---- MarkupWatch -----------------------------------------------------------------------------
+
+QString MarkupWatch::element() const
+{
+    const QByteArray name(m_name.data(), qsizetype(m_name.size()));
+    // (the name of a wide file is taken from its characters as UTF-8)
+    return m_mode == Mode::Bytes ? decodedText(name, m_mode, m_encoding) : QString::fromUtf8(name);
+}
+
+QString MarkupWatch::reason() const
+{
+    switch (m_refusal) {
+    case Refusal::Attributes:
+        return manyAttributesReason(element());
+    case Refusal::AttributeList:
+        return attributeListReason();
+    case Refusal::LongDeclaration:
+        return longDeclarationReason();
+    case Refusal::Encoding:
+        if (m_mode == Mode::Bytes || m_mode == Mode::Ebcdic)
+            return unreadEncodingReason(m_mode == Mode::Ebcdic ? QStringLiteral("EBCDIC")
+                                                               : QString::fromLatin1(m_encoding));
+        return contradictedEncodingReason(QString::fromLatin1(formName(m_mode)),
+                                          QString::fromLatin1(m_encoding));
+    case Refusal::None:
+        break;
+    }
+    return QString();
+}
+
+void MarkupWatch::refuse(Refusal why)
+{
+    m_refused = true;
+    m_refusal = why;
+}
+
+bool MarkupWatch::follows(const QByteArray& encoding) const
+{
+    if (encoding.isEmpty())
+        return true;
+    const QByteArray name = encoding.toUpper();
+    const auto among = [&name](std::initializer_list<const char*> names) {
+        return std::any_of(names.begin(), names.end(), [&name](const char* n) { return name == n; });
+    };
+    switch (m_mode) {
+    case Mode::Bytes: {
+        // UTF-8 (which libxml2 reads itself) and the encodings of one byte a character whose first
+        // 128 are those of ASCII; "UTF-16" in a file of bytes is an error of the parser's, which
+        // reads on as UTF-8.
+        static const QRegularExpression ascii(QStringLiteral(
+            "^(UTF-?8|US-ASCII|ASCII|ISO[-_]?8859[-_]([1-9]|1[0-6])|ISO-?LATIN-?[1-9]|LATIN-?[1-9]|"
+            "WINDOWS-?125[0-8]|CP-?125[0-8]|UTF-?16)$"));
+        return ascii.match(QString::fromLatin1(name)).hasMatch();
+    }
+    // The names libxml2 reads a file of the form by without a switch (it switches to any other,
+    // UTF-16 and UCS-4 of the other order included); UCS-2 is read in the order of the processor,
+    // little-endian.
+    case Mode::Utf16LE:
+        return among({"UTF-16", "UTF16", "UTF-16LE", "UTF16LE", "UCS-2", "UCS2", "ISO-10646-UCS-2"});
+    case Mode::Utf16BE:
+        return among({"UTF-16", "UTF16", "UTF-16BE", "UTF16BE"});
+    case Mode::Ucs4BE:
+        return among({"UCS-4", "UCS4", "ISO-10646-UCS-4", "UTF-32", "UTF32", "UTF-32BE", "UTF32BE"});
+    case Mode::Ucs4LE:
+        return among({"UTF-32LE", "UTF32LE"});
+    default:
+        return false;
+    }
+}
+
+void MarkupWatch::examine(char32_t c)
+{
+    static constexpr char kStart[] = "<?xml";
+    if (m_matched < 5) {
+        // (the byte-order mark before it: of UTF-8 as its three bytes, of a wide file as U+FEFF)
+        const bool mark = m_matched == 0 &&
+                          ((m_mode == Mode::Bytes && m_examined < 3 && m_head.startsWith("\xEF\xBB\xBF")) ||
+                           (m_mode != Mode::Bytes && m_examined == 0 && c == 0xFEFF));
+        if (mark)
+            return;
+        if (c != char32_t(kStart[m_matched])) {
+            m_prolog = Prolog::Done; // no declaration: the file is read as its form says
+            return;
+        }
+        ++m_matched;
+        m_declaration.append(char(c));
+        return;
+    }
+    if (m_matched == 5) {
+        if (!blank(c)) {
+            m_prolog = Prolog::Done; // a processing instruction such as "<?xml-stylesheet"
+            return;
+        }
+        ++m_matched;
+    }
+    // The declaration up to its first "?>", where libxml2 ends it too, wherever the encoding stands
+    // in it.
+    const char ch = c < 0x80 ? char(c) : char(0x80);
+    if (ch == '>' && m_declaration.endsWith('?')) {
+        static const QRegularExpression named(QStringLiteral(R"(\bencoding\s*=\s*(["'])([^"']*)\1)"));
+        const QRegularExpressionMatch m = named.match(QString::fromLatin1(m_declaration));
+        m_encoding = m.hasMatch() ? m.captured(2).toLatin1() : QByteArray();
+        m_prolog = Prolog::Done;
+        if (!follows(m_encoding))
+            refuse(Refusal::Encoding);
+        return;
+    }
+    m_declaration.append(ch);
+    if (m_declaration.size() > kMaxDeclaration)
+        refuse(Refusal::LongDeclaration);
+}
+
+qsizetype MarkupWatch::gather(const char* bytes, qsizetype length)
+{
+    qsizetype used = 0;
+    while (used < length && m_prolog != Prolog::Done && !m_refused) {
+        m_head.append(bytes[used++]);
+        if (m_mode == Mode::Unknown) {
+            if (m_head.size() < 4)
+                continue;
+            m_mode = detectedForm(m_head);
+            if (m_mode == Mode::Ebcdic) {
+                refuse(Refusal::Encoding);
+                break;
+            }
+            m_prolog = Prolog::Declaration;
+        }
+        // the characters of the bytes taken in, each once it is whole
+        const int width = unitWidth(m_mode);
+        const bool little = m_mode == Mode::Utf16LE || m_mode == Mode::Ucs4LE;
+        while (m_head.size() - m_examined >= width && m_prolog != Prolog::Done && !m_refused) {
+            char32_t unit = 0;
+            for (int k = 0; k < width; ++k)
+                unit = (unit << 8) |
+                       static_cast<unsigned char>(m_head[m_examined + (little ? width - 1 - k : k)]);
+            examine(unit);
+            m_examined += width;
+        }
+    }
+    return used;
+}
 
 qsizetype MarkupWatch::feed(const char* bytes, qsizetype length)
 {
     if (m_refused)
         return 0;
     qsizetype from = 0;
-    if (m_mode == Mode::Detect) {
-        // The first four bytes decide, as libxml2 detects an encoding; they hold no markup that
-        // could be refused, so they go on while they are gathered.
-        from = qMin<qsizetype>(length, 4 - m_head.size());
-        m_head.append(bytes, from);
-        if (m_head.size() < 4)
+    if (m_prolog != Prolog::Done) {
+        // The start of the file up to the end of its declaration decides how the rest is read (the
+        // first four bytes as libxml2 detects an encoding, the declaration the encoding it
+        // names). It holds no markup that could be refused, so it goes on while it is gathered;
+        // a refusal of its encoding ends the input after it.
+        from = gather(bytes, length);
+        if (m_refused) {
+            m_line = 1;
+            m_column = 0;
+            return from;
+        }
+        if (m_prolog != Prolog::Done)
             return length;
-        const auto b = [this](int k) { return static_cast<unsigned char>(m_head[k]); };
-        if ((b(0) == 0 && b(1) == 0 && b(2) == 0 && b(3) == 0x3C) ||
-            (b(0) == 0 && b(1) == 0 && b(2) == 0xFE && b(3) == 0xFF))
-            m_mode = Mode::Ucs4BE;
-        else if ((b(0) == 0x3C && b(1) == 0 && b(2) == 0 && b(3) == 0) ||
-                 (b(0) == 0xFF && b(1) == 0xFE && b(2) == 0 && b(3) == 0))
-            m_mode = Mode::Ucs4LE;
-        else if ((b(0) == 0xFE && b(1) == 0xFF) || (b(0) == 0 && b(1) == 0x3C && b(2) == 0 && b(3) == 0x3F))
-            m_mode = Mode::Utf16BE;
-        else if ((b(0) == 0xFF && b(1) == 0xFE) || (b(0) == 0x3C && b(1) == 0 && b(2) == 0x3F && b(3) == 0))
-            m_mode = Mode::Utf16LE;
-        else
-            m_mode = Mode::Bytes;
         const QByteArray head = std::exchange(m_head, QByteArray());
         if (m_mode == Mode::Bytes)
             scan(reinterpret_cast<const unsigned char*>(head.constData()), head.size());
@@ -256,7 +456,13 @@ void MarkupWatch::account(const unsigned char* text, qsizetype length)
     const int64_t lines = lineFeeds(text, length);
     m_line += int(lines);
     const void* last = lines ? ::memrchr(text, '\n', size_t(length)) : nullptr;
-    m_column = last ? length - (static_cast<const unsigned char*>(last) - text) - 1 : m_column + length;
+    const qsizetype tail = last ? length - (static_cast<const unsigned char*>(last) - text) - 1 : length;
+    qsizetype width = tail;
+    // (of a wide file its characters, as the parser counts them: the UTF-8 without its continuation bytes)
+    if (m_mode != Mode::Bytes)
+        width -= std::count_if(text + length - tail, text + length,
+                               [](unsigned char c) { return (c & 0xC0) == 0x80; });
+    m_column = last ? width : m_column + width;
 }
 
 qsizetype MarkupWatch::scan(const unsigned char* text, qsizetype length)
@@ -347,8 +553,23 @@ qsizetype MarkupWatch::run(const unsigned char* text, qsizetype length)
                 m_state = State::BangDash;
             else if (c == '[' && !m_inSubset)
                 m_state = State::CData;
+            else if (c == 'A' && m_inSubset)
+                m_run = 1, m_state = State::Keyword;
             else
                 m_state = m_inSubset ? State::SubsetDecl : State::Decl;
+            break;
+        }
+        case State::Keyword: {
+            static constexpr char kAttlist[] = "ATTLIST";
+            if (*p != static_cast<unsigned char>(kAttlist[m_run])) {
+                m_state = State::SubsetDecl; // another declaration: this byte is its own
+                break;
+            }
+            if (++m_run == 7) {
+                refuse(Refusal::AttributeList);
+                return p - text; // the bytes before its last letter go on
+            }
+            ++p;
             break;
         }
         case State::BangDash:
@@ -441,7 +662,7 @@ qsizetype MarkupWatch::run(const unsigned char* text, qsizetype length)
                 return length;
             if (*p == '=') {
                 if (++m_attributes > kMaxAttributes) {
-                    m_refused = true;
+                    refuse(Refusal::Attributes);
                     return p - text; // the bytes before this one go on
                 }
             } else if (*p == '>') {
@@ -497,16 +718,113 @@ int GuardedInput::read(void* input, char* buffer, int length)
     auto* in = static_cast<GuardedInput*>(input);
     if (!in->m_read)
         return -1;
+    if (in->m_readLimit > 0 && length > in->m_readLimit)
+        length = in->m_readLimit;
+    if (in->joining())
+        return in->readJoined(buffer, length);
     // After a refusal the input ends: the parser reports an unfinished document, which the
     // caller replaces by the refusal.
     if (in->m_watch.refused())
         return 0;
-    if (in->m_readLimit > 0 && length > in->m_readLimit)
-        length = in->m_readLimit;
     const int n = in->m_read(in->m_context, buffer, length);
     if (n <= 0)
         return n;
-    return int(in->m_watch.feed(buffer, n));
+    const int passed = int(in->m_watch.feed(buffer, n));
+    if (!in->joining()) {
+        in->m_offset += passed;
+        return passed;
+    }
+    // (the first bytes have told the form)
+    in->join(buffer, passed);
+    if (in->m_watch.refused())
+        in->m_atEnd = true;
+    return in->readJoined(buffer, length);
+}
+
+bool GuardedInput::joining() const
+{
+    const MarkupWatch::Form form = m_watch.form();
+    return m_joinLineEnds && (form == MarkupWatch::Form::Utf16LE || form == MarkupWatch::Form::Ucs4LE);
+}
+
+int GuardedInput::readJoined(char* buffer, int length)
+{
+    while (m_readyAt == m_ready.size()) {
+        m_ready.resize(0);
+        m_readyAt = 0;
+        if (m_atEnd) {
+            if (m_held.isEmpty())
+                return 0;
+            m_ready = std::exchange(m_held, QByteArray());
+            break;
+        }
+        const int n = m_read(m_context, buffer, length);
+        if (n < 0)
+            return n;
+        if (n == 0) {
+            m_atEnd = true;
+            continue;
+        }
+        const qsizetype passed = m_watch.feed(buffer, n);
+        join(buffer, passed);
+        // After a refusal the input ends with what went on before it.
+        if (m_watch.refused())
+            m_atEnd = true;
+    }
+    const int given = int(std::min<qsizetype>(length, m_ready.size() - m_readyAt));
+    std::memcpy(buffer, m_ready.constData() + m_readyAt, size_t(given));
+    m_readyAt += given;
+    return given;
+}
+
+void GuardedInput::join(const char* bytes, qsizetype length)
+{
+    const qint64 start = m_offset - m_held.size(); // the place in the file of m_held and bytes
+    m_offset += length;
+    const int width = m_watch.form() == MarkupWatch::Form::Utf16LE ? 2 : 4;
+    static constexpr char lineFeed[4] = {'\n', 0, 0, 0};
+    m_held.append(bytes, length);
+    const QByteArray data = std::exchange(m_held, QByteArray());
+    const char* const d = data.constData();
+    const qsizetype size = data.size();
+    // the characters from the first that begins in the data (the bytes before it go on as they are)
+    qsizetype from = qsizetype((width - start % width) % width);
+    m_ready.append(d, std::min(from, size));
+    const auto isUnit = [&](qsizetype at, char c) {
+        if (d[at] != c)
+            return false;
+        for (int k = 1; k < width; ++k)
+            if (d[at + k] != 0)
+                return false;
+        return true;
+    };
+    const qsizetype whole = from + (size - from) / width * width; // the end of the whole characters
+    qsizetype copied = from;
+    for (qsizetype at = from; at < whole;) {
+        const void* cr = std::memchr(d + at, '\r', size_t(whole - at));
+        if (!cr)
+            break;
+        qsizetype k = static_cast<const char*>(cr) - d;
+        if ((k - from) % width != 0 || !isUnit(k, '\r')) {
+            at = k + 1;
+            continue;
+        }
+        if (k + width >= whole) {
+            // the character after it is not read yet: the CR waits for it
+            m_ready.append(d + copied, k - copied);
+            m_held = data.mid(k);
+            return;
+        }
+        m_ready.append(d + copied, k - copied);
+        copied = k + width;
+        if (isUnit(k + width, '\n'))
+            m_leftOut += width; // the pair as its LF
+        else
+            m_ready.append(lineFeed, width); // a CR alone as a LF (a CR left before a LF would join it)
+        at = k + width;
+    }
+    m_ready.append(d + copied, whole - copied);
+    m_held = data.mid(whole); // part of a character
 }
 
 int GuardedInput::close(void* input)
@@ -525,10 +843,60 @@ LoadError GuardedInput::refusal() const
 {
     LoadError error;
     error.code = XML_ERR_USER_STOP;
-    error.reason = manyAttributesReason(m_watch.element());
+    error.reason = m_watch.reason();
     error.line = m_watch.line();
     error.srcText = lineExcerpt(m_path, error.line, m_watch.column());
     return error;
+}
+
+// ---- Text of a file's bytes ------------------------------------------------------------------
+
+bool readAsUtf8(const QByteArray& encoding)
+{
+    const QByteArray name = encoding.toUpper();
+    return name.isEmpty() || name == "UTF-8" || name == "UTF8" || name == "UTF-16" || name == "UTF16";
+}
+
+QString decodedText(const QByteArray& bytes, MarkupWatch::Form form, const QByteArray& encoding)
+{
+    switch (form) {
+    case MarkupWatch::Form::Utf16LE:
+        return QStringDecoder(QStringDecoder::Utf16LE, QStringDecoder::Flag::Stateless)(bytes);
+    case MarkupWatch::Form::Utf16BE:
+        return QStringDecoder(QStringDecoder::Utf16BE, QStringDecoder::Flag::Stateless)(bytes);
+    case MarkupWatch::Form::Ucs4LE:
+        return QStringDecoder(QStringDecoder::Utf32LE, QStringDecoder::Flag::Stateless)(bytes);
+    case MarkupWatch::Form::Ucs4BE:
+        return QStringDecoder(QStringDecoder::Utf32BE, QStringDecoder::Flag::Stateless)(bytes);
+    default:
+        break;
+    }
+    const QByteArray name =
+        form == MarkupWatch::Form::Ebcdic && encoding.isEmpty() ? QByteArrayLiteral("IBM037") : encoding;
+    if (form != MarkupWatch::Form::Ebcdic && readAsUtf8(encoding)) {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString text = utf8(bytes);
+        return utf8.hasError() ? QString::fromLatin1(bytes) : text;
+    }
+    // as the parser decodes it
+    xmlCharEncodingHandlerPtr handler = xmlFindCharEncodingHandler(name.constData());
+    if (!handler)
+        return QString::fromLatin1(bytes);
+    xmlBufferPtr in = xmlBufferCreateSize(size_t(bytes.size()) + 1);
+    xmlBufferPtr out = xmlBufferCreateSize(size_t(bytes.size()) * 4 + 16);
+    QString text;
+    if (in && out &&
+        xmlBufferAdd(in, reinterpret_cast<const xmlChar*>(bytes.constData()), int(bytes.size())) == 0 &&
+        xmlCharEncInFunc(handler, out, in) >= 0 && xmlBufferLength(in) == 0)
+        text = QString::fromUtf8(reinterpret_cast<const char*>(xmlBufferContent(out)), xmlBufferLength(out));
+    else
+        text = QString::fromLatin1(bytes);
+    if (in)
+        xmlBufferFree(in);
+    if (out)
+        xmlBufferFree(out);
+    xmlCharEncCloseFunc(handler);
+    return text;
 }
 
 } // namespace xml

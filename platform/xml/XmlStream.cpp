@@ -42,7 +42,11 @@ struct StreamErrors {
             return;
         in->m_error = loadErrorOf(e, in->m_path, QString());
         // Of a file without any element the reader says that content follows the document's end.
-        if (e->code == XML_ERR_DOCUMENT_END && in->m_position.empty())
+        // (The parser may have read a small file whole, its root and what follows it, before the
+        // reader stands on its first element: whether it holds one is the parser's to say.)
+        const auto* parser = static_cast<const xmlParserCtxt*>(e->ctxt);
+        if (e->code == XML_ERR_DOCUMENT_END && in->m_position.empty() &&
+            !(parser && parser->myDoc && xmlDocGetRootElement(parser->myDoc)))
             in->m_error.reason = noElementReason();
     }
 };
@@ -68,6 +72,8 @@ StreamReader::StreamReader(const QString& path) : m_path(path)
     // 4,096 bytes), it always does, so that a text of megabytes does not keep the input it came in
     // held, and the input of the texts after it (the reader's buffer grew with the file).
     m_input->setReadLimit(kReaderPiece);
+    // (its pieces split a pair CR LF of UTF-16LE into two line feeds)
+    m_input->setJoinLineEnds(true);
     xmlTextReaderPtr r = m_input->isOpen() ? xmlReaderForIO(&GuardedInput::read, &GuardedInput::close, m_input.get(),
                                                             m_input->url().constData(), nullptr,
                                                             kXmlStreamParseOptions)
@@ -257,7 +263,8 @@ Node StreamReader::current()
 
 qint64 StreamReader::bytesConsumed() const
 {
-    return m_reader ? qint64(xmlTextReaderByteConsumed(readerOf(m_reader))) : 0;
+    // (with the CRs the input left out of its pairs CR LF, of which the parser has not taken in all)
+    return m_reader ? qint64(xmlTextReaderByteConsumed(readerOf(m_reader))) + m_input->bytesLeftOut() : 0;
 }
 
 // ---- scanDocument ----------------------------------------------------------------------------

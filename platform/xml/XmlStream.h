@@ -64,7 +64,8 @@ public:
     // are not read yet), valid until the next move: for a shallow copy of a container whose
     // children are read one by one.
     Node current();
-    // The bytes of the file the parser has taken in so far (for a progress by the file's size).
+    // The bytes of the file the parser has taken in so far (for a progress by the file's size; in a
+    // file of UTF-16LE with the CRs of the pairs CR LF read so far, a little ahead of the parser).
     qint64 bytesConsumed() const;
 
     // Where the current element lies in the file: for each of its ancestors from the root and for

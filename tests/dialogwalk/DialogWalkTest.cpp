@@ -18,12 +18,14 @@
 #include "SplashCloser.h"
 #include "TestEnv.h"
 
+#include "commands/Import.h"
 #include "core/app/AppInfo.h"
 #include "core/app/GlobalVars.h"
 #include "core/app/GrafikManager.h"
 #include "core/app/MainProgram.h"
 #include "core/settings/Einstellungen.h"
 #include "core/data/ProjectCatalogue.h"
+#include "core/project/modDBUtil.h"
 #include "core/util/modUtil.h"
 #include "core/windows/frmSplash.h"
 #include "errors/ErrorFormManager.h"
@@ -60,6 +62,7 @@
 #include <QDate>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -72,6 +75,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QtTest/qtestspontaneevent.h>
+#include <QTextCursor>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QWindow>
@@ -1319,10 +1323,61 @@ TEST_F(Walk, TheNewButtonSaysThatTheNewRecordWaitsForTheFindings)
     ASSERT_NE(list, nullptr);
     EXPECT_TRUE(list->isVisible());
     ASSERT_EQ(boxes.calls().size(), 1) << boxes.prompts().join('|').toStdString();
-    EXPECT_EQ(boxes.calls().first().prompt, frmUHaltung::kNewRecordWaits)
+    EXPECT_EQ(boxes.calls().first().prompt, frmUHaltung::kSectionWaits)
         << boxes.prompts().join('|').toStdString();
     EXPECT_EQ(boxes.calls().first().title, QStringLiteral("Hinweis"));
 }
+
+// With the check mode "Datensatzwechsel verhindern", every button of the bar that leaves a section
+// (the moves and the new button) holds to one rule and says so in one box: a section whose run has
+// a finding, typed into the run a moment before and not yet stored, is not left, the box says why,
+// and the error list names the finding; what was typed stays in its box.
+struct LeaveCase {
+    const char* name;
+    const char* button;
+};
+
+void PrintTo(const LeaveCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class LeaveFaultySection : public Walk, public ::testing::WithParamInterface<LeaveCase> {};
+
+TEST_P(LeaveFaultySection, IsRefusedWithOneBoxWhicheverButtonLeavesIt)
+{
+    Main* w = start();
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(GlobalVars::instance().mEinstellungen->DialogPruefung(), 2);
+    QDialog* dialog = openDialog(DialogKind::UHaltung);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(currentId(DialogKind::UHaltung), QStringLiteral("1"));
+    auto* bar = dialog->findChild<controls::FqDBNavigation*>(QStringLiteral("Navigator"));
+    ASSERT_NE(bar, nullptr);
+    const QString sections = stored(QStringLiteral("SELECT COUNT(*) FROM UHaltung"));
+    // The run from above of the ISYBAU 96 section S001 gets a video tape number longer than its
+    // three characters (finding 150).
+    dialog->findChild<QTabWidget*>(QStringLiteral("SSTab"))->setCurrentIndex(1);
+    QApplication::processEvents();
+    type(dialog, "txtVKassetteNrO", QStringLiteral("12345"));
+    boxes.clear();
+    bar->button(QLatin1String(GetParam().button))->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(currentId(DialogKind::UHaltung), QStringLiteral("1"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM UHaltung")), sections);
+    EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("txtVKassetteNrO"))->text(), QStringLiteral("12345"));
+    ASSERT_EQ(boxes.calls().size(), 1) << boxes.prompts().join('|').toStdString();
+    EXPECT_EQ(boxes.calls().first().prompt, frmUHaltung::kSectionWaits);
+    EXPECT_EQ(boxes.calls().first().title, QStringLiteral("Hinweis"));
+    frmErrorLog* list = ErrorFormManager::instance().ErrForm();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Walk, LeaveFaultySection,
+                         ::testing::Values(LeaveCase{"TheNewButton", "new"}, LeaveCase{"TheNextButton", "next"},
+                                           LeaveCase{"TheLastButton", "last"}),
+                         [](const ::testing::TestParamInfo<LeaveCase>& info) { return std::string(info.param.name); });
 
 // ---- Closing the section dialog on a section without a run ------------------------------------------
 
@@ -1422,6 +1477,422 @@ TEST_F(Walk, TheCloseBoxAndEscCloseOnASectionWithARunAndTakeBackAnUntouchedNewOn
     EXPECT_EQ(boxes.prompts(), QStringList());
 }
 
+// A new section made with the bar's new button or the tree's "Neu...", given a name and no run, and
+// closed by the close box or Esc: the box that a stored section without a run gets says why the
+// dialog stays, the dialog stays on the new section with what was typed, and no row without a name
+// is left behind; the next new button, after a run was given, makes the next section.
+struct CloseNewCase {
+    const char* name;
+    CloseWay way;
+    bool byTree; // the tree's "Neu..." on the survey's "Haltungen", else the bar's new button
+};
+
+void PrintTo(const CloseNewCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CloseNewWithoutRun : public Walk, public ::testing::WithParamInterface<CloseNewCase> {};
+
+// The tree's "Neu..." on the "Haltungen" of a survey.
+void newSectionFromTree(Main* w, int survey)
+{
+    QTreeWidgetItem* node = clickSurvey(w, survey, 1);
+    ASSERT_NE(node, nullptr);
+    QTreeWidget* tree = w->treExplorer;
+    tree->expandItem(node);
+    QApplication::processEvents();
+    QTreeWidgetItem* group = nullptr;
+    for (int i = 0; i < node->childCount(); ++i)
+        if (treenode::key(node->child(i)).endsWith(QLatin1Char('H')))
+            group = node->child(i);
+    ASSERT_NE(group, nullptr);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(group).center());
+    QApplication::processEvents();
+    TreeManager::instance()->menuEntry(QStringLiteral("mnuPopTreeNeu"))->trigger();
+    QApplication::processEvents();
+}
+
+TEST_P(CloseNewWithoutRun, SaysSoKeepsWhatWasTypedAndLeavesNoEmptyRow)
+{
+    const CloseNewCase& c = GetParam();
+    Main* w = start();
+    ASSERT_NE(w, nullptr);
+    GlobalVars::instance().mEinstellungen->setDialogPruefung(1);
+    QDialog* dialog = openDialog(DialogKind::UHaltung);
+    ASSERT_NE(dialog, nullptr);
+    auto* bar = dialog->findChild<controls::FqDBNavigation*>(QStringLiteral("Navigator"));
+    ASSERT_NE(bar, nullptr);
+    const QString before = stored(QStringLiteral("SELECT COUNT(*) FROM UHaltung"));
+    if (c.byTree) {
+        newSectionFromTree(w, 1);
+        dialog->activateWindow();
+        QApplication::setActiveWindow(dialog);
+    } else {
+        bar->button(QStringLiteral("new"))->trigger();
+    }
+    QApplication::processEvents();
+    const QString made = currentId(DialogKind::UHaltung);
+    ASSERT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM UHaltung")), QString::number(before.toInt() + 1));
+    type(dialog, "txtName", QStringLiteral("NEU-7"));
+    type(dialog, "txtStrasse", QStringLiteral("Lindenweg"));
+    boxes.clear();
+    if (c.way == CloseWay::CloseBox)
+        clickCloseBox(dialog);
+    else
+        QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_TRUE(asked(boxes, QStringLiteral("Haltungen ohne Untersuchung sind nicht zulässig")))
+        << boxes.prompts().join('|').toStdString();
+    ASSERT_EQ(DialogManager::instance().FormWindow(DialogKind::UHaltung), dialog);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(currentId(DialogKind::UHaltung), made);
+    EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("txtName"))->text(), QStringLiteral("NEU-7"));
+    EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("txtStrasse"))->text(), QStringLiteral("Lindenweg"));
+
+    // A run given, the bar's close stores the section with what was typed.
+    dialog->findChild<QPushButton*>(QStringLiteral("btnNewDelO"))->click();
+    QApplication::processEvents();
+    closeWithBar(dialog);
+    EXPECT_EQ(DialogManager::instance().FormWindow(DialogKind::UHaltung), nullptr)
+        << boxes.prompts().join('|').toStdString();
+    EXPECT_EQ(stored(QStringLiteral("SELECT Name || '/' || Strasse FROM UHaltung WHERE ID = ") + made),
+              QStringLiteral("NEU-7/Lindenweg"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM UHaltung WHERE Name IS NULL OR Trim(Name) = ''")),
+              QStringLiteral("0"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM UHaltung")), QString::number(before.toInt() + 1));
+
+    // The dialog opened again shows a section of the sample, and its new button makes a record.
+    dialog = openDialog(DialogKind::UHaltung);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(dialog->findChild<QLineEdit*>(QStringLiteral("txtName"))->text().isEmpty());
+    boxes.clear();
+    dialog->findChild<controls::FqDBNavigation*>(QStringLiteral("Navigator"))->button(QStringLiteral("new"))->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(boxes.prompts(), QStringList());
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM UHaltung")), QString::number(before.toInt() + 2));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Walk, CloseNewWithoutRun,
+    ::testing::Values(CloseNewCase{"ByTheBarThenTheCloseBox", CloseWay::CloseBox, false},
+                      CloseNewCase{"ByTheBarThenEscape", CloseWay::Escape, false},
+                      CloseNewCase{"ByTheTreeThenTheCloseBox", CloseWay::CloseBox, true},
+                      CloseNewCase{"ByTheTreeThenEscape", CloseWay::Escape, true}),
+    [](const ::testing::TestParamInfo<CloseNewCase>& info) { return std::string(info.param.name); });
+
+// The bar's cancel on a new section whose typed name was already written into its row (the user
+// left the box) takes the new section back: no row without a name stays, and the next new button
+// makes a record.
+TEST_F(Walk, CancelOnANewSectionWithItsNameWrittenLeavesNoEmptyRow)
+{
+    Main* w = start();
+    ASSERT_NE(w, nullptr);
+    GlobalVars::instance().mEinstellungen->setDialogPruefung(1);
+    QDialog* dialog = openDialog(DialogKind::UHaltung);
+    ASSERT_NE(dialog, nullptr);
+    auto* bar = dialog->findChild<controls::FqDBNavigation*>(QStringLiteral("Navigator"));
+    const QString before = stored(QStringLiteral("SELECT COUNT(*) FROM UHaltung"));
+    bar->button(QStringLiteral("new"))->trigger();
+    QApplication::processEvents();
+    type(dialog, "txtName", QStringLiteral("NEU-8"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QApplication::processEvents();
+    bar->button(QStringLiteral("cancel"))->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM UHaltung")), before);
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM UHaltung WHERE Name IS NULL OR Trim(Name) = ''")),
+              QStringLiteral("0"));
+    EXPECT_FALSE(dialog->findChild<QLineEdit*>(QStringLiteral("txtName"))->text().isEmpty());
+    boxes.clear();
+    bar->button(QStringLiteral("new"))->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(boxes.prompts(), QStringList());
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM UHaltung")), QString::number(before.toInt() + 1));
+}
+
+// ---- What the user typed into a section that a re-import replaces ---------------------------------
+
+// The manual class and a run's remark typed in the section dialog into a section of a file are
+// named by the next delivery that replaces them, once; what the delivery itself brought is not.
+TEST_F(Walk, WhatTheUserTypedIntoAnImportedSectionIsNamedWhenTheNextDeliveryReplacesIt)
+{
+    Main* w = start();
+    ASSERT_NE(w, nullptr);
+    GlobalVars::instance().mEinstellungen->setDialogPruefung(1);
+    const auto deliver = [&] {
+        QString file = testenv::fixture(QStringLiteral("exchange/h96_basic.txt"));
+        QString property = QStringLiteral("Kaserne");
+        QString survey = QStringLiteral("U2003");
+        int mode = 0;
+        bool selection = false;
+        int selectionId = 0;
+        bool emptyFields = false;
+        bool keepFaulty = true;
+        bool ascii = false;
+        forms::ScopedFakeProgress progress;
+        Import import;
+        EXPECT_GE(import.Isybau96(file, property, survey, mode, selection, selectionId, emptyFields, keepFaulty,
+                                  ascii),
+                  0);
+        TreeManager::instance()->InitRoot();
+        QApplication::processEvents();
+    };
+    const auto named = [&](int number) {
+        return stored(QStringLiteral("SELECT COUNT(*) FROM FehlerLog WHERE Nummer = %1 AND ImDateiID = "
+                                     "(SELECT MAX(ID) FROM Import)")
+                          .arg(number));
+    };
+    deliver();
+    const QString section = stored(QStringLiteral("SELECT ID FROM UHaltung WHERE Name = 'H001'"));
+    const QString run = stored(QStringLiteral("SELECT ID FROM Zustand WHERE UHaltungID = ") + section);
+    const QString survey = stored(QStringLiteral("SELECT UntersuchungID FROM UHaltung WHERE ID = ") + section);
+    ASSERT_FALSE(run.isEmpty());
+    // The run chosen in the tree, then "Bearbeiten"; the user types the manual class and a remark.
+    TreeManager* tree = TreeManager::instance();
+    TreeLevel level = 3;
+    ASSERT_NE(tree->MoveToNodeById(run.toInt(), survey.toInt(), level, true, true), nullptr);
+    tree->Edit(true);
+    QApplication::processEvents();
+    QDialog* dialog = qobject_cast<QDialog*>(DialogManager::instance().FormWindow(DialogKind::UHaltung));
+    ASSERT_NE(dialog, nullptr);
+    dialog->activateWindow();
+    QApplication::setActiveWindow(dialog);
+    QApplication::processEvents();
+    auto* tabs = dialog->findChild<QTabWidget*>(QStringLiteral("SSTab"));
+    tabs->setCurrentIndex(3);
+    QApplication::processEvents();
+    type(dialog, "txtHKlasseM", QStringLiteral("4"));
+    tabs->setCurrentIndex(1);
+    QApplication::processEvents();
+    auto* remark = dialog->findChild<QPlainTextEdit*>(QStringLiteral("txtBemerkungO"));
+    ASSERT_NE(remark, nullptr);
+    remark->setFocus(Qt::MouseFocusReason);
+    QTest::keyClicks(remark, QStringLiteral("Wurzeln entfernt"));
+    closeWithBar(dialog);
+    ASSERT_EQ(DialogManager::instance().FormWindow(DialogKind::UHaltung), nullptr)
+        << boxes.prompts().join('|').toStdString();
+    ASSERT_EQ(stored(QStringLiteral("SELECT HKlasseM || '/' || Bemerkung FROM UHaltung INNER JOIN Zustand ON "
+                                    "Zustand.UHaltungID = UHaltung.ID WHERE Zustand.ID = ") +
+                     run),
+              QStringLiteral("4/Wurzeln entfernt"));
+
+    deliver();
+    EXPECT_EQ(named(156), QStringLiteral("1"));
+    EXPECT_EQ(named(153), QStringLiteral("1"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM FehlerLog WHERE Nummer = 153 AND Fehlerbeschreibung "
+                                    "LIKE '%Bemerkung ''Wurzeln entfernt''%'")),
+              QStringLiteral("1"));
+    // What the delivery brought is the delivery's: the next one names nothing.
+    deliver();
+    EXPECT_EQ(named(156), QStringLiteral("0"));
+    EXPECT_EQ(named(153), QStringLiteral("0"));
+}
+
+// The remark typed in the manhole dialog into the run of a manhole file is named by the next
+// delivery that replaces the run, once.
+TEST_F(Walk, TheRemarkTypedIntoTheRunOfAnImportedManholeIsNamedWhenTheNextDeliveryReplacesIt)
+{
+    Main* w = start();
+    ASSERT_NE(w, nullptr);
+    GlobalVars::instance().mEinstellungen->setDialogPruefung(1);
+    const auto deliver = [&] {
+        QString file = testenv::fixture(QStringLiteral("exchange/s96_basic.txt"));
+        QString property = QStringLiteral("Kaserne");
+        QString survey = QStringLiteral("U2003");
+        int mode = 0;
+        bool selection = false;
+        int selectionId = 0;
+        bool emptyFields = false;
+        bool keepFaulty = true;
+        bool compare = false;
+        bool ascii = false;
+        forms::ScopedFakeProgress progress;
+        Import import;
+        EXPECT_GE(import.Isybau96S(file, property, survey, mode, selection, selectionId, emptyFields, keepFaulty,
+                                   compare, ascii),
+                  0);
+        TreeManager::instance()->InitRoot();
+        QApplication::processEvents();
+    };
+    const auto named = [&] {
+        return stored(QStringLiteral("SELECT COUNT(*) FROM FehlerLog WHERE Nummer = 153 AND ImDateiID = "
+                                     "(SELECT MAX(ID) FROM Import) AND Fehlerbeschreibung LIKE "
+                                     "'%Bemerkung ''Deckel ersetzt''%'"));
+    };
+    deliver();
+    const QString manhole = stored(QStringLiteral("SELECT USchacht.ID FROM USchacht INNER JOIN Untersuchung ON "
+                                                  "Untersuchung.ID = USchacht.UntersuchungID WHERE USchacht.Name = "
+                                                  "'S001' AND Untersuchung.Name = 'U2003'"));
+    const QString survey = stored(QStringLiteral("SELECT UntersuchungID FROM USchacht WHERE ID = ") + manhole);
+    ASSERT_FALSE(manhole.isEmpty());
+    TreeManager* tree = TreeManager::instance();
+    TreeLevel level = 4;
+    ASSERT_NE(tree->MoveToNodeById(manhole.toInt(), survey.toInt(), level, true, true), nullptr);
+    tree->Edit(true);
+    QApplication::processEvents();
+    QDialog* dialog = qobject_cast<QDialog*>(DialogManager::instance().FormWindow(DialogKind::USchacht));
+    ASSERT_NE(dialog, nullptr);
+    dialog->activateWindow();
+    QApplication::setActiveWindow(dialog);
+    QApplication::processEvents();
+    QLineEdit* remark = dialog->findChild<QLineEdit*>(QStringLiteral("txtBemerkung"));
+    ASSERT_NE(remark, nullptr);
+    for (QTabWidget* tabs : dialog->findChildren<QTabWidget*>())
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->widget(i)->isAncestorOf(remark))
+                tabs->setCurrentIndex(i);
+    QApplication::processEvents();
+    type(dialog, "txtBemerkung", QStringLiteral("Deckel ersetzt"));
+    closeWithBar(dialog);
+    ASSERT_EQ(DialogManager::instance().FormWindow(DialogKind::USchacht), nullptr)
+        << boxes.prompts().join('|').toStdString();
+    ASSERT_EQ(stored(QStringLiteral("SELECT Bemerkung FROM Zustand_Schacht WHERE USchachtID = ") + manhole),
+              QStringLiteral("Deckel ersetzt"));
+    deliver();
+    EXPECT_EQ(named(), QStringLiteral("1"));
+    // The delivery's run took the place of the one closed in the dialog, without a failure.
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM Zustand_Schacht WHERE USchachtID = ") + manhole),
+              QStringLiteral("1"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM FehlerLog WHERE Nummer < 0")), QStringLiteral("0"));
+    deliver();
+    EXPECT_EQ(named(), QStringLiteral("0"));
+}
+
+// A delivery of manholes: a manhole file of ISYBAU 96 (its manhole S001 brings the classes 2 and
+// 3) or a condition-data file of ISYBAU 2006 (its manhole S10 brings none).
+struct ManholeDeliveryCase {
+    const char* name;
+    bool xml;
+    const char* manhole;
+    const char* survey;
+    const char* fileClasses; // SklasseA|SKlasseM of the delivery, "-" for none
+};
+
+void PrintTo(const ManholeDeliveryCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ManholeClassTyped : public Walk, public ::testing::WithParamInterface<ManholeDeliveryCase> {};
+
+// The manual class typed in the manhole dialog into a manhole of a file is named by the next
+// delivery that replaces the manhole's run, once, and the manhole then holds the results the
+// delivery brings or none: neither the class typed nor what the classification of the replaced run
+// left beside it.
+TEST_P(ManholeClassTyped, IsNamedAndTheResultsAreTheDeliverysWhenItReplacesTheRun)
+{
+    const ManholeDeliveryCase& c = GetParam();
+    Main* w = start();
+    ASSERT_NE(w, nullptr);
+    GlobalVars::instance().mEinstellungen->setDialogPruefung(1);
+    QString xmlFile;
+    if (c.xml) {
+        QFile in(testenv::fixture(QStringLiteral("isybau2006/zustand.xml")));
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        xmlFile = testenv::makeTempSubdir(QStringLiteral("klasse")) + QStringLiteral("/zustand.xml");
+        QFile out(xmlFile);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(in.readAll().replace("%KODIERSYSTEM%", "2"));
+    }
+    const auto deliver = [&] {
+        bool emptyFields = false;
+        bool keepFaulty = true;
+        int mode = 0;
+        forms::ScopedFakeProgress progress;
+        Import import;
+        if (c.xml) {
+            QString file = xmlFile;
+            QString collective = QStringLiteral("ZK1");
+            QString order = QStringLiteral("Mai");
+            QString property = QStringLiteral("Kaserne West");
+            QString survey = QString::fromLatin1(c.survey);
+            EXPECT_GE(import.Isybau2006Zust(file, collective, order, property, survey, emptyFields, keepFaulty, mode),
+                      0);
+        } else {
+            QString file = testenv::fixture(QStringLiteral("exchange/s96_basic.txt"));
+            QString property = QStringLiteral("Kaserne");
+            QString survey = QString::fromLatin1(c.survey);
+            bool selection = false;
+            int selectionId = 0;
+            bool compare = false;
+            bool ascii = false;
+            EXPECT_GE(import.Isybau96S(file, property, survey, mode, selection, selectionId, emptyFields, keepFaulty,
+                                       compare, ascii),
+                      0);
+        }
+        TreeManager::instance()->InitRoot();
+        QApplication::processEvents();
+    };
+    const auto named = [&] {
+        return stored(QStringLiteral("SELECT COUNT(*) FROM FehlerLog WHERE Nummer = 156 AND ImDateiID = "
+                                     "(SELECT MAX(ID) FROM Import)"));
+    };
+    deliver();
+    const QString manhole = stored(QStringLiteral("SELECT USchacht.ID FROM USchacht INNER JOIN Untersuchung ON "
+                                                  "Untersuchung.ID = USchacht.UntersuchungID WHERE USchacht.Name = "
+                                                  "'%1' AND Untersuchung.Name = '%2'")
+                                       .arg(QLatin1String(c.manhole), QLatin1String(c.survey)));
+    ASSERT_FALSE(manhole.isEmpty());
+    const QString survey = stored(QStringLiteral("SELECT UntersuchungID FROM USchacht WHERE ID = ") + manhole);
+    // As a classification of the delivered run left the manhole.
+    catalogue().connFQ()->execute(
+        QStringLiteral("UPDATE USchacht SET SklasseA = 1, vorlaufigeSzahl = 80, endgultigeSzahl = 80, "
+                       "SummeZpunkte = 0, MaxSchaden = 'DAB', maxSchadenID = 7, MaxQuantifizierung = 5, "
+                       "BewertDatum = '2024-06-01 00:00:00' WHERE ID = ") +
+        manhole);
+    modDBUtil::RequeryAllRecordsets();
+    // The manhole chosen in the tree, then "Bearbeiten"; the user types the manual class.
+    TreeManager* tree = TreeManager::instance();
+    TreeLevel level = 4;
+    ASSERT_NE(tree->MoveToNodeById(manhole.toInt(), survey.toInt(), level, true, true), nullptr);
+    tree->Edit(true);
+    QApplication::processEvents();
+    QDialog* dialog = qobject_cast<QDialog*>(DialogManager::instance().FormWindow(DialogKind::USchacht));
+    ASSERT_NE(dialog, nullptr);
+    dialog->activateWindow();
+    QApplication::setActiveWindow(dialog);
+    QApplication::processEvents();
+    QLineEdit* klasse = dialog->findChild<QLineEdit*>(QStringLiteral("txtHKlasseM"));
+    ASSERT_NE(klasse, nullptr);
+    for (QTabWidget* tabs : dialog->findChildren<QTabWidget*>())
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->widget(i)->isAncestorOf(klasse))
+                tabs->setCurrentIndex(i);
+    QApplication::processEvents();
+    type(dialog, "txtHKlasseM", QStringLiteral("4"));
+    closeWithBar(dialog);
+    ASSERT_EQ(DialogManager::instance().FormWindow(DialogKind::USchacht), nullptr)
+        << boxes.prompts().join('|').toStdString();
+    ASSERT_EQ(stored(QStringLiteral("SELECT SKlasseM FROM USchacht WHERE ID = ") + manhole), QStringLiteral("4"));
+
+    deliver();
+    EXPECT_EQ(named(), QStringLiteral("1"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM FehlerLog WHERE Nummer = 156 AND Fehlerbeschreibung "
+                                    "LIKE '%Klasse ''4'' von Schacht ''%1''%'")
+                         .arg(QLatin1String(c.manhole))),
+              QStringLiteral("1"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT IfNull(SklasseA, '-') || '|' || IfNull(SKlasseM, '-') || '|' || "
+                                    "IfNull(vorlaufigeSzahl, '-') || IfNull(endgultigeSzahl, '-') || "
+                                    "IfNull(SummeZpunkte, '-') || IfNull(MaxSchaden, '-') || "
+                                    "IfNull(maxSchadenID, '-') || IfNull(MaxQuantifizierung, '-') || "
+                                    "IfNull(BewertDatum, '-') FROM USchacht WHERE ID = ") +
+                     manhole),
+              QString::fromLatin1(c.fileClasses) + QStringLiteral("|-------"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM Zustand_Schacht WHERE USchachtID = ") + manhole),
+              QStringLiteral("1"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM FehlerLog WHERE Nummer < 0")), QStringLiteral("0"));
+    // What the delivery brought is the delivery's: the next one names nothing.
+    deliver();
+    EXPECT_EQ(named(), QStringLiteral("0"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Walk, ManholeClassTyped,
+    ::testing::Values(ManholeDeliveryCase{"ManholeFile96", false, "S001", "U2003", "2|3"},
+                      ManholeDeliveryCase{"ConditionData2006", true, "S10", "Mai", "-|-"}),
+    [](const ::testing::TestParamInfo<ManholeDeliveryCase>& info) { return std::string(info.param.name); });
+
 // ---- The coding system of a survey ---------------------------------------------------------------------
 
 // The survey dialog's "Version/Kodiersystem" shows the coding system of the survey, also one of the
@@ -1475,6 +1946,170 @@ TEST_F(Walk, TheSurveyDialogShowsAndStoresTheCodingSystemPicked)
         ASSERT_NE(version, nullptr);
         EXPECT_EQ(version->currentText(), QString::fromUtf8(text));
     }
+}
+
+// ---- Lengths counted in characters ----------------------------------------------------------------
+
+namespace {
+
+// U+1F600, two UTF-16 units, one character.
+const QString kFaceOfTwoHalves = QString::fromUtf8("\xF0\x9F\x98\x80");
+// A name of 30 characters, the length of the name columns of sections and manholes, that ends on it.
+const QString kNameEndingOnAFace = QStringLiteral("Lindenweg-Nord-Abschnitt-0001") + kFaceOfTwoHalves;
+
+// Types text into the widget with the focus as a keyboard does, key by key: a letter of ASCII by its
+// key (QTest::keyClicks), any other character by a key event that carries it, as a keyboard layout
+// or an input method delivers it (QTest::keyClicks knows keys of ASCII only).
+void typeCharacters(QWidget* widget, const QString& text)
+{
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype units = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QString character = text.mid(i, units);
+        if (character.at(0).unicode() < 0x80)
+            QTest::keyClicks(widget, character);
+        else
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, character, Qt::NoModifier);
+        i += units;
+    }
+}
+
+} // namespace
+
+struct NameLengthCase {
+    const char* name;
+    DialogKind kind;
+    const char* table;
+};
+
+void PrintTo(const NameLengthCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class NameOfTheColumnsLength : public Walk, public ::testing::WithParamInterface<NameLengthCase> {};
+
+// A name of the column's 30 characters that ends on a character of two UTF-16 halves is typed into
+// the dialog whole, a key more changes nothing, and the dialog stores it: the dialog counts what the
+// column counts.
+TEST_P(NameOfTheColumnsLength, EndingOnACharacterOfTwoHalvesIsTypedAndStored)
+{
+    const NameLengthCase& c = GetParam();
+    Main* w = start();
+    ASSERT_NE(w, nullptr);
+    GlobalVars::instance().mEinstellungen->setDialogPruefung(1);
+    QDialog* dialog = openDialog(c.kind);
+    ASSERT_NE(dialog, nullptr);
+    const QString id = currentId(c.kind);
+    ASSERT_FALSE(id.isEmpty());
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("txtName"));
+    ASSERT_NE(name, nullptr);
+    name->setFocus(Qt::MouseFocusReason);
+    name->selectAll();
+    typeCharacters(name, kNameEndingOnAFace);
+    EXPECT_EQ(name->text(), kNameEndingOnAFace);
+    // What goes past the limit is not taken, wherever it is typed.
+    typeCharacters(name, QStringLiteral("X") + kFaceOfTwoHalves);
+    QTest::keyClick(name, Qt::Key_Home);
+    typeCharacters(name, QStringLiteral("X"));
+    EXPECT_EQ(name->text(), kNameEndingOnAFace);
+    QTest::keyClick(name, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(boxes.prompts(), QStringList());
+    closeWithBar(dialog);
+    EXPECT_EQ(boxes.prompts(), QStringList());
+    ASSERT_EQ(DialogManager::instance().FormWindow(c.kind), nullptr);
+    EXPECT_EQ(stored(QStringLiteral("SELECT Name FROM %1 WHERE ID = %2").arg(QLatin1String(c.table), id)),
+              kNameEndingOnAFace);
+}
+
+// A name of the column's 30 characters that ends on a character of two halves, as a delivery
+// brought it, is shown whole in the dialog reached from the tree, never cut between the halves, and
+// a store of another field keeps it.
+TEST_P(NameOfTheColumnsLength, EndingOnACharacterOfTwoHalvesIsShownWholeAndKept)
+{
+    const NameLengthCase& c = GetParam();
+    Main* w = start();
+    ASSERT_NE(w, nullptr);
+    GlobalVars::instance().mEinstellungen->setDialogPruefung(1);
+    const bool section = c.kind == DialogKind::UHaltung;
+    // A section's node in the tree is that of its run (level 3), a manhole's its own (level 4).
+    const QString node = stored(section ? QStringLiteral("SELECT MIN(ID) FROM Zustand")
+                                        : QStringLiteral("SELECT MIN(ID) FROM USchacht"));
+    const QString id = section ? stored(QStringLiteral("SELECT UHaltungID FROM Zustand WHERE ID = ") + node) : node;
+    const QString survey =
+        stored(QStringLiteral("SELECT UntersuchungID FROM %1 WHERE ID = %2").arg(QLatin1String(c.table), id));
+    ASSERT_FALSE(survey.isEmpty());
+    catalogue().connFQ()->execute(QStringLiteral("UPDATE %1 SET Name = ? WHERE ID = %2").arg(QLatin1String(c.table), id),
+                                  {kNameEndingOnAFace});
+    modDBUtil::RequeryAllRecordsets();
+    TreeManager::instance()->InitRoot();
+    QApplication::processEvents();
+    TreeManager* tree = TreeManager::instance();
+    TreeLevel level = section ? 3 : 4;
+    ASSERT_NE(tree->MoveToNodeById(node.toInt(), survey.toInt(), level, true, true), nullptr);
+    tree->Edit(true);
+    QApplication::processEvents();
+    QDialog* dialog = qobject_cast<QDialog*>(DialogManager::instance().FormWindow(c.kind));
+    ASSERT_NE(dialog, nullptr);
+    dialog->activateWindow();
+    QApplication::setActiveWindow(dialog);
+    QApplication::processEvents();
+    ASSERT_EQ(currentId(c.kind), id);
+    EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("txtName"))->text(), kNameEndingOnAFace);
+    ASSERT_NE(type(dialog, "txtStrasse", QStringLiteral("Lindenweg")), nullptr);
+    closeWithBar(dialog);
+    EXPECT_EQ(boxes.prompts(), QStringList());
+    ASSERT_EQ(DialogManager::instance().FormWindow(c.kind), nullptr);
+    EXPECT_EQ(stored(QStringLiteral("SELECT Name || '|' || Strasse FROM %1 WHERE ID = %2").arg(QLatin1String(c.table), id)),
+              kNameEndingOnAFace + QStringLiteral("|Lindenweg"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Walk, NameOfTheColumnsLength,
+                         ::testing::Values(NameLengthCase{"Section", DialogKind::UHaltung, "UHaltung"},
+                                           NameLengthCase{"Manhole", DialogKind::USchacht, "USchacht"}),
+                         [](const ::testing::TestParamInfo<NameLengthCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A remark of the column's 255 characters that ends on a character of two halves, typed into a
+// run of the section dialog, is stored: the binding counts what the column counts; a character more
+// is refused with the length in characters, and the box keeps what was typed.
+TEST_F(Walk, ARemarkOfTheColumnsLengthEndingOnACharacterOfTwoHalvesIsStored)
+{
+    Main* w = start();
+    ASSERT_NE(w, nullptr);
+    GlobalVars::instance().mEinstellungen->setDialogPruefung(1);
+    QDialog* dialog = openDialog(DialogKind::UHaltung);
+    ASSERT_NE(dialog, nullptr);
+    const QString section = currentId(DialogKind::UHaltung);
+    dialog->findChild<QTabWidget*>(QStringLiteral("SSTab"))->setCurrentIndex(1);
+    QApplication::processEvents();
+    auto* remark = dialog->findChild<QPlainTextEdit*>(QStringLiteral("txtBemerkungO"));
+    ASSERT_NE(remark, nullptr);
+    ASSERT_FALSE(stored(QStringLiteral("SELECT ID FROM Zustand WHERE InspRichtung = 'O' AND UHaltungID = ") + section)
+                     .isEmpty());
+    const QString typed = QString(254, QLatin1Char('r')) + kFaceOfTwoHalves;
+    remark->setFocus(Qt::MouseFocusReason);
+    remark->selectAll();
+    typeCharacters(remark, typed + QStringLiteral("x"));
+    // One character more is refused as the box is left (a click into another box of the run), with
+    // the length in characters.
+    QLineEdit* other = dialog->findChild<QLineEdit*>(QStringLiteral("txtVKassetteNrO"));
+    ASSERT_NE(other, nullptr);
+    QTest::mouseClick(other, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(boxes.prompts(), QStringList{QStringLiteral("Das Feld darf höchstens 255 Zeichen enthalten!")});
+    EXPECT_EQ(remark->toPlainText(), typed + QStringLiteral("x"));
+    boxes.clear();
+    remark->setFocus(Qt::MouseFocusReason);
+    remark->moveCursor(QTextCursor::End);
+    QTest::keyClick(remark, Qt::Key_Backspace);
+    closeWithBar(dialog);
+    EXPECT_EQ(boxes.prompts(), QStringList());
+    ASSERT_EQ(DialogManager::instance().FormWindow(DialogKind::UHaltung), nullptr);
+    EXPECT_EQ(stored(QStringLiteral("SELECT Bemerkung FROM Zustand WHERE InspRichtung = 'O' AND UHaltungID = ") +
+                     section),
+              typed);
 }
 
 // ---- Pictures under a real X server ---------------------------------------------------------------
@@ -1574,3 +2209,70 @@ TEST_F(Walk, ScreenPictures)
     boxes.clear();
 }
 
+// With FQ_SHOTS_DIR naming a folder (and a real X server as the display): the section and manhole
+// dialogs, reached from the Dialoge menu, with a name of the column's 30 characters typed that ends
+// on a character of two UTF-16 halves (and a key more, not taken), and the box of a remark one
+// character longer than its column of 255, as PNG files in that folder.
+TEST_F(Walk, PicturesOfTextsOfTheColumnsLength)
+{
+    const QString folder = qEnvironmentVariable("FQ_SHOTS_DIR");
+    if (folder.isEmpty() || QGuiApplication::platformName() == QLatin1String("offscreen"))
+        GTEST_SKIP() << "FQ_SHOTS_DIR and a display are needed";
+    QDir().mkpath(folder);
+    Main* w = start();
+    ASSERT_NE(w, nullptr);
+    GlobalVars::instance().mEinstellungen->setDialogPruefung(1);
+    w->showMaximized();
+    QTest::qWait(500);
+    const auto shoot = [&](const QString& name) {
+        QTest::qWait(700);
+        QApplication::processEvents();
+        EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(
+            QDir(folder).filePath(name + QStringLiteral(".png"))));
+    };
+    for (const auto& [kind, name] : {std::pair{DialogKind::UHaltung, "section"}, std::pair{DialogKind::USchacht, "manhole"}}) {
+        QDialog* dialog = openDialog(kind);
+        ASSERT_NE(dialog, nullptr);
+        auto* box = dialog->findChild<QLineEdit*>(QStringLiteral("txtName"));
+        ASSERT_NE(box, nullptr);
+        box->setFocus(Qt::MouseFocusReason);
+        box->selectAll();
+        typeCharacters(box, kNameEndingOnAFace + QStringLiteral("X"));
+        EXPECT_EQ(box->text(), kNameEndingOnAFace);
+        QTest::keyClick(box, Qt::Key_Home);
+        shoot(QLatin1String(name) + QStringLiteral("-name-of-30-characters-start"));
+        QTest::keyClick(box, Qt::Key_End);
+        shoot(QLatin1String(name) + QStringLiteral("-name-of-30-characters-end"));
+        closeWithBar(dialog);
+    }
+
+    // A remark of a run one character longer than its column: the box of the binding.
+    QDialog* dialog = openDialog(DialogKind::UHaltung);
+    ASSERT_NE(dialog, nullptr);
+    dialog->findChild<QTabWidget*>(QStringLiteral("SSTab"))->setCurrentIndex(1);
+    QApplication::processEvents();
+    auto* remark = dialog->findChild<QPlainTextEdit*>(QStringLiteral("txtBemerkungO"));
+    ASSERT_NE(remark, nullptr);
+    remark->setFocus(Qt::MouseFocusReason);
+    remark->selectAll();
+    typeCharacters(remark, QString(254, QLatin1Char('r')) + kFaceOfTwoHalves + QStringLiteral("x"));
+    forms::setMsgBoxHandler(nullptr);
+    QString shownBox;
+    QTimer::singleShot(1200, [&] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            shoot(QStringLiteral("section-remark-of-256-characters-box"));
+            shownBox = box->windowTitle();
+            QTest::keyClick(box, Qt::Key_Return);
+        }
+    });
+    QTest::mouseClick(dialog->findChild<QLineEdit*>(QStringLiteral("txtVKassetteNrO")), Qt::LeftButton);
+    QTest::qWait(300);
+    forms::setMsgBoxHandler(&boxes);
+    EXPECT_EQ(shownBox, QStringLiteral("Fehler"));
+    remark->setFocus(Qt::MouseFocusReason);
+    remark->moveCursor(QTextCursor::End);
+    QTest::keyClick(remark, Qt::Key_Backspace);
+    shoot(QStringLiteral("section-remark-of-255-characters"));
+    closeWithBar(dialog);
+    EXPECT_EQ(DialogManager::instance().FormWindow(DialogKind::UHaltung), nullptr);
+}

@@ -20,7 +20,7 @@ static_assert(fqErrRecordNummer == 108);
 static_assert(fqErrSchKuerzelGibtsNichtIn01 == 301);
 static_assert(fqErrUnterschWerteObj == 136 && fqErrRecordVersion01FalschDatei == 136);
 static_assert(fqErrBew06StrSchaStationFehltSch == 1406);
-static_assert(kFqFehlercodeMemberCount == 218);
+static_assert(kFqFehlercodeMemberCount == 219);
 
 namespace {
 
@@ -38,9 +38,9 @@ ErrorType row(int number)
 
 TEST(Catalogue, CountsRowsMembersAndSwitchableChecks)
 {
-    EXPECT_EQ(cat().Count(), 207);
+    EXPECT_EQ(cat().Count(), 208);
     EXPECT_LE(cat().Count(), ErrorMessage::kSlots);
-    EXPECT_EQ(ErrorMessage::FehlercodeNames().size(), 218);
+    EXPECT_EQ(ErrorMessage::FehlercodeNames().size(), 219);
     EXPECT_EQ(cat().SwitchableChecks().size(), 62);
 }
 

@@ -31,6 +31,9 @@ TEST(IsyXmlHelpers, Timecode)
     EXPECT_EQ(modIsyXmlUtil::FormatTimecode(QVariant(), QVariant(), 5, QVariant()),
               QStringLiteral("00000500"));
     EXPECT_EQ(modIsyXmlUtil::FormatTimecode(123, 0, 0, 0), QStringLiteral("123000000"));
+    // a negative time code, as the readers store it by its parts, is written as the number it was
+    EXPECT_EQ(modIsyXmlUtil::FormatTimecode(-2, -24, -13, -10), QStringLiteral("-02241310"));
+    EXPECT_EQ(modIsyXmlUtil::FormatTimecode(0, 0, -13, -10), QStringLiteral("-00001310"));
 }
 
 namespace {

@@ -115,6 +115,62 @@ TEST(ZfImport, TwoFilmsWithObjectsAndOffsetsAndTheSameCountsAgain)
                              "Referenzliste vorhanden! (unbekannt=H1, Wert=5)"));
 }
 
+// The numbers of a ZF file are read as the XML Schema types read numbers: a kind, a frame or a
+// frame number written with a sign, leading zeros or on a line of its own is the number it
+// writes, and a frame number of ten digits is kept whole.
+TEST(ZfImport, NumbersInEveryFormAreTheirValue)
+{
+    const auto films = [] {
+        QStringList rows;
+        const ado::RecordsetPtr rs = catalogue().connFQ()->execute(
+            QStringLiteral("SELECT f.FilmName, f.FrameFps, f.FrameStart, f.FrameEnde, o.TcFrameNr, o.MPEGFrameNr "
+                           "FROM Film f LEFT JOIN FilmOffsets o ON o.FilmId = f.Id WHERE f.UntersuchungID = 10 "
+                           "ORDER BY f.FilmName, o.TcFrameNr"));
+        for (; !rs->eof(); rs->moveNext()) {
+            QStringList cells;
+            for (int i = 0; i < 6; ++i)
+                cells << rs->value(i).toString();
+            rows << cells.join(QLatin1Char('|'));
+        }
+        const ado::RecordsetPtr objects = catalogue().connFQ()->execute(
+            QStringLiteral("SELECT Name, Typ, InspRichtung FROM FilmObjekt WHERE FilmId = 600 ORDER BY Name"));
+        for (; !objects->eof(); objects->moveNext())
+            rows << objects->value(0).toString() + QLatin1Char('/') + objects->value(1).toString() +
+                        QLatin1Char('/') + objects->value(2).toString();
+        return rows;
+    };
+    QStringList expected;
+    QList<int> expectedLog;
+    {
+        ExchangeProject project;
+        ASSERT_EQ(read(zf(QString(), QStringLiteral("9999999999"))), 1);
+        expected = films();
+        expectedLog = fehlerNummern();
+    }
+    ASSERT_TRUE(expected.contains(QStringLiteral("Film 1|25|0|900|3|9999999999")))
+        << expected.join(QLatin1Char('\n')).toStdString();
+    const std::pair<const char*, const char*> forms[][2] = {
+        {{"<Typ>1</Typ><Name>H1</Name>", "<Typ> 1 </Typ><Name>H1</Name>"},
+         {"<Typ>2</Typ><Name>H2</Name>", "<Typ>02</Typ><Name>H2</Name>"}},
+        {{"<fps>25</fps><Start>0</Start><Ende>900</Ende>", "<fps>+25</fps><Start>\n  -0\n</Start><Ende>0900</Ende>"},
+         {"<TcFrameNr>3</TcFrameNr>", "<TcFrameNr>\n\t+0003\n</TcFrameNr>"}},
+        {{"<fps>29.97</fps>", "<fps>+029.970</fps>"}, {"<TcFrameNr>10</TcFrameNr>", "<TcFrameNr>10.</TcFrameNr>"}},
+    };
+    for (const auto& variant : forms) {
+        SCOPED_TRACE(variant[0].second);
+        ExchangeProject project;
+        QString text = QString::fromUtf8(kZf).replace(QStringLiteral("%NS%"), QString())
+                           .replace(QStringLiteral("%MPEG%"), QStringLiteral("+0009999999999"));
+        for (const auto& [from, to] : variant) {
+            ASSERT_TRUE(text.contains(QString::fromUtf8(from))) << from;
+            text.replace(QString::fromUtf8(from), QString::fromUtf8(to));
+        }
+        EXPECT_EQ(read(writeTemp(QStringLiteral("zf.xml"), text)), 1);
+        EXPECT_EQ(films(), expected);
+        EXPECT_EQ(fehlerNummern(), expectedLog);
+    }
+}
+
 TEST(ZfImport, ANamespacedFileHasNoSurvey)
 {
     ExchangeProject project;
@@ -129,8 +185,8 @@ TEST(ZfImport, ANamespacedFileHasNoSurvey)
     EXPECT_EQ(reader.ParseError(), QStringLiteral("Keine Untersuchung gefunden!"));
 }
 
-// A frame number that is no whole number, or one beyond the range of a Long, is a bad value: the
-// film keeps its stored offsets, and the log says why.
+// A frame number that is no whole number, or one beyond the 64 bits a column of whole numbers holds,
+// is a bad value: the film keeps its stored offsets, and the log says why.
 TEST(ZfImport, OffsetsAreReplacedOnlyByStoredNewOnes)
 {
     const struct {
@@ -138,8 +194,8 @@ TEST(ZfImport, OffsetsAreReplacedOnlyByStoredNewOnes)
         const char* why;
     } cases[] = {
         {"vier", "ist keine ganze Zahl"},
-        {"99999999999", "außerhalb des Bereichs der ganzen Zahlen"},
-        {"-2147483649", "außerhalb des Bereichs der ganzen Zahlen"},
+        {"99999999999999999999", "außerhalb des Bereichs der ganzen Zahlen"},
+        {"-9223372036854775809", "außerhalb des Bereichs der ganzen Zahlen"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mpeg);

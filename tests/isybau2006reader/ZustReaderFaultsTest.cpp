@@ -1,9 +1,10 @@
 // What the condition-data reader keeps of a file, case by case: the text of a number in a text
 // column (the reading tables against the column types: ZustReaderTables), the kind of an observation's
 // position (time code, frame, video counter) and an undefined code through an export and a re-import, the
-// inspection method of each format, a Boolean of the format, the film objects of both directions of a section, the reason of a read
-// that fails as a whole (ParseError and a row of the error log), an observation the database refuses, and
-// one left out halfway through its reading.
+// inspection method of each format, a Boolean of the format, the film objects of both directions of a
+// section, the reason of a read that fails as a whole (ParseError and a row of the error log), a file the
+// guard of the loads refuses, a short file with more after its root, the line ends of a file of UTF-16, an
+// observation the database refuses, and one left out halfway through its reading.
 #include "ProjectScope.h"
 #include "TestEnv.h"
 
@@ -24,10 +25,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStringEncoder>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include <string>
 
@@ -90,8 +94,9 @@ const QString kFirstManholeObservation = QStringLiteral("<VertikaleLage>1.75</Ve
 
 } // namespace
 
-// A number in a text column is stored as the file's text ("1", not "1.0"), and a Boolean of the
-// format as the project's Boolean.
+// A number in a text column is stored as the text of its value ("1", not "1.0"; a whole number, as
+// the format types these, in its canonical form: "0815" is 815), and a Boolean of the format as
+// the project's Boolean.
 TEST(ZustReaderFaults, ValuesKeepTheFormOfTheirColumn)
 {
     FaultsProject project;
@@ -120,7 +125,7 @@ TEST(ZustReaderFaults, ValuesKeepTheFormOfTheirColumn)
         {"section StreckenschadenNr",
          QStringLiteral("SELECT StreckenschadenNr FROM Inspektion WHERE StreckenschadenNr IS NOT NULL"), "1"},
         {"StrasseKey", QStringLiteral("SELECT StrasseKey FROM UHaltung WHERE UntersuchungID = ") + survey,
-         "0815"},
+         "815"},
         {"OrtsteilKey", QStringLiteral("SELECT OrtsteilKey FROM UHaltung WHERE UntersuchungID = ") + survey,
          "12"},
         {"manhole StreckenschadenNr",
@@ -554,8 +559,10 @@ void prepend(const QString& path, const QByteArray& bytes)
 
 } // namespace
 
-// A number beyond the range of its whole-number column (a class, a frame number) is a bad value
-// of its element, logged as one that is no number; the rest of its object is read.
+// A number beyond the range of its whole-number column (a class of 16 bits, a frame number beyond
+// the 64 bits a column of whole numbers holds) is a bad value of its element (a class one that is
+// no number, 1301; a frame number one the column cannot hold, 1302); the rest of its object is
+// read. A frame number of more digits than 32 bits hold is stored.
 TEST(ZustReaderFaults, NumbersBeyondTheRangeOfTheirColumnAreBadValues)
 {
     FaultsProject project;
@@ -563,20 +570,30 @@ TEST(ZustReaderFaults, NumbersBeyondTheRangeOfTheirColumnAreBadValues)
         fixture(QStringLiteral("2006-10"),
                 {{QStringLiteral("<MaxSKeAuto>3</MaxSKeAuto>"), QStringLiteral("<MaxSKeAuto>99999999999</MaxSKeAuto>")},
                  {QStringLiteral("<Frame><fps>25</fps></Frame>"),
-                  QStringLiteral("<Frame><fps>25</fps><Start>99999999999</Start><Ende>900</Ende></Frame>")},
-                 {QStringLiteral("<TcFrameNr>0</TcFrameNr>"), QStringLiteral("<TcFrameNr>-99999999999</TcFrameNr>")}});
+                  QStringLiteral("<Frame><fps>25</fps><Start>99999999999999999999</Start><Ende>99999999999</Ende>"
+                                 "</Frame>")},
+                 {QStringLiteral("<TcFrameNr>0</TcFrameNr>"),
+                  QStringLiteral("<TcFrameNr>-99999999999999999999</TcFrameNr>")},
+                 {QStringLiteral("<MPEGFrameNr>10</MPEGFrameNr>"),
+                  QStringLiteral("<MPEGFrameNr>-99999999999</MPEGFrameNr>")}});
     ASSERT_GE(import(path, QStringLiteral("Mai")), 0);
     EXPECT_EQ(logged(1301, QStringLiteral("MaxSKeAuto")), 1);
     EXPECT_EQ(rowCount(QStringLiteral("Inspektion WHERE Schadensklasse IS NOT NULL AND ZustandID IN (SELECT Z.ID "
                                    "FROM Zustand Z JOIN UHaltung H ON H.ID = Z.UHaltungID JOIN Untersuchung U ON "
                                    "U.ID = H.UntersuchungID WHERE U.Name = 'Mai')")),
               0);
-    // the film is stored without its start, and its offset is refused with the reason
-    EXPECT_EQ(logged(1301, QStringLiteral("FrameStart")), 1);
+    // the film is stored without its start, and its offset without its time-code frame
+    EXPECT_EQ(logged(1302, QStringLiteral("FrameStart")), 1);
     EXPECT_EQ(text(QStringLiteral("SELECT FrameStart FROM Film WHERE FilmName = 'film1.mpg'")), QStringLiteral("NULL"));
-    EXPECT_EQ(text(QStringLiteral("SELECT FrameEnde FROM Film WHERE FilmName = 'film1.mpg'")), QStringLiteral("900"));
-    EXPECT_EQ(logged(1, QStringLiteral("Die Bildnummer '-99999999999' liegt außerhalb des Bereichs")), 1);
-    EXPECT_EQ(rowCount(QStringLiteral("FilmOffsets O JOIN Film F ON F.Id = O.FilmId WHERE F.FilmName = 'film1.mpg'")), 0);
+    EXPECT_EQ(text(QStringLiteral("SELECT FrameEnde FROM Film WHERE FilmName = 'film1.mpg'")),
+              QStringLiteral("99999999999"));
+    EXPECT_EQ(logged(1302, QStringLiteral("TcFrameNr")), 1);
+    EXPECT_EQ(text(QStringLiteral("SELECT O.TcFrameNr FROM FilmOffsets O JOIN Film F ON F.Id = O.FilmId WHERE "
+                                  "F.FilmName = 'film1.mpg'")),
+              QStringLiteral("NULL"));
+    EXPECT_EQ(text(QStringLiteral("SELECT O.MPEGFrameNr FROM FilmOffsets O JOIN Film F ON F.Id = O.FilmId WHERE "
+                                  "F.FilmName = 'film1.mpg'")),
+              QStringLiteral("-99999999999"));
 }
 
 // A class of the file that is none of the classes 0 to 5 (the schema lets any digit through) is a
@@ -774,6 +791,202 @@ TEST(ZustReaderFaults, AByteOrderMarkAgainstTheDeclaredEncodingIsRefused)
             << error.toStdString();
     EXPECT_EQ(rowCount(QStringLiteral("Untersuchung WHERE Name = 'Mai'")), 0);
     EXPECT_EQ(rowCount(QStringLiteral("Liegenschaft WHERE Ort LIKE 'K%ln' AND Ort <> 'Köln'")), 0);
+}
+
+namespace {
+
+// The fixture (as fixture() makes it) with its declaration replaced, the rest of its text as
+// encode writes it.
+QString recoded(const QString& path, const QByteArray& declaration,
+                const std::function<QByteArray(const QString&)>& encode)
+{
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    f.close();
+    const qsizetype end = text.indexOf(QStringLiteral("?>")) + 2;
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(declaration + encode(text.mid(end)));
+    return path;
+}
+
+QByteArray utf16le(const QString& text)
+{
+    QByteArray out;
+    for (const QChar c : text) {
+        out.append(char(c.unicode() & 0xFF));
+        out.append(char(c.unicode() >> 8));
+    }
+    return out;
+}
+
+// The characters of the fixture and of the import: the value that the first comment of each of its
+// observations holds.
+QStringList comments()
+{
+    QStringList list;
+    for (const ado::RecordsetPtr rs = catalogue().connFQ()->execute(QStringLiteral(
+             "SELECT Bemerkung FROM Inspektion WHERE Bemerkung LIKE 'eins%' ORDER BY Stationierung"));
+         !rs->eof(); rs->moveNext())
+        list << rs->value(0).toString();
+    return list;
+}
+
+} // namespace
+
+// What the guard of every load refuses is refused by the list of collectives and by the import with
+// its reason, before anything is written: an attribute-list declaration of the internal subset
+// (of 5,000 defaults of the root, which libxml2 takes in time that grows with their square), a file
+// in UTF-7 whose markup is all base64, and a file of UTF-16 that declares ISO-8859-1 and goes on in
+// its bytes (libxml2 switches to it after the declaration's line): the guard would not have seen
+// the markup of these.
+TEST(ZustReaderFaults, AFileTheGuardRefusesIsRefusedByTheListAndTheImport)
+{
+    QByteArray defaults;
+    for (int i = 0; i < 5000; ++i)
+        defaults += " a" + QByteArray::number(i) + " CDATA \"x\"\n";
+    const QByteArray utf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+    const struct {
+        const char* what;
+        QByteArray declaration;
+        std::function<QByteArray(const QString&)> encode;
+        QString reason;
+        int line;
+    } cases[] = {
+        {"an attribute list of the internal subset",
+         utf8 + "\n<!DOCTYPE Identifikation [\n<!ATTLIST Identifikation\n" + defaults + ">\n]>",
+         [](const QString& rest) { return rest.toUtf8(); }, xml::attributeListReason(), 3},
+        {"UTF-7", "<?xml version=\"1.0\" encoding=\"UTF-7\"?>",
+         [](const QString& rest) {
+             QByteArray wide;
+             for (const QChar c : rest) {
+                 wide.append(char(c.unicode() >> 8));
+                 wide.append(char(c.unicode() & 0xFF));
+             }
+             return "+" + wide.toBase64(QByteArray::OmitTrailingEquals) + "-";
+         },
+         xml::unreadEncodingReason(QStringLiteral("UTF-7")), 1},
+        {"UTF-16 that declares ISO-8859-1",
+         utf16le(QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?> ")),
+         [](const QString& rest) { return rest.toLatin1(); },
+         xml::contradictedEncodingReason(QStringLiteral("UTF-16LE"), QStringLiteral("ISO-8859-1")), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FaultsProject project;
+        const QString path = recoded(fixture(QStringLiteral("2006-10"), {}), c.declaration, c.encode);
+        IsyBau2006ZustReader list;
+        EXPECT_EQ(list.PreRead(path, QString(), false), -1);
+        forms::ScopedFakeProgress progress;
+        IsyBau2006ZustReader reader;
+        EXPECT_EQ(reader.Read(path, QStringLiteral("ZK1"), QStringLiteral("Mai"),
+                              QStringLiteral("Kaserne West"), QStringLiteral("Mai"), false, false,
+                              fqNewOrUpdate),
+                  -1);
+        for (const QString& error : {list.ParseError(), reader.ParseError()}) {
+            EXPECT_TRUE(error.startsWith(QStringLiteral("Validierung fehlgeschlagen ")))
+                << error.toStdString();
+            EXPECT_TRUE(error.contains(QStringLiteral("Grund: ") + c.reason)) << error.toStdString();
+            EXPECT_TRUE(error.endsWith(QStringLiteral("Zeile: %1\r\n").arg(c.line))) << error.toStdString();
+        }
+        EXPECT_EQ(rowCount(QStringLiteral("Untersuchung WHERE Name = 'Mai'")), 0);
+    }
+}
+
+// A file shorter than the piece that libxml2's reader parses at a time, with more after its root
+// element, is refused for what follows the root, not as a file without any element (the reader's
+// parser had read it all before the reader stood on the root).
+TEST(ZustReaderFaults, AShortFileWithContentAfterItsRootIsRefusedForIt)
+{
+    FaultsProject project;
+    const QString path = testenv::makeTempSubdir(QStringLiteral("short")) + QStringLiteral("/z.xml");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Identifikation "
+        "xmlns=\"http://www.ofd-hannover.la/Identifikation\"><Version>2006-10</Version></Identifikation>\n"
+        "<Identifikation/>\n");
+    f.close();
+    ASSERT_LT(QFileInfo(path).size(), 512);
+    IsyBau2006ZustReader list;
+    EXPECT_EQ(list.PreRead(path, QString(), false), -1);
+    forms::ScopedFakeProgress progress;
+    IsyBau2006ZustReader reader;
+    EXPECT_EQ(reader.Read(path, QStringLiteral("ZK1"), QStringLiteral("Mai"), QStringLiteral("Kaserne West"),
+                          QStringLiteral("Mai"), false, false, fqNewOrUpdate),
+              -1);
+    for (const QString& error : {list.ParseError(), reader.ParseError()}) {
+        EXPECT_TRUE(error.contains(QStringLiteral("Grund: Extra content at the end of the document")))
+            << error.toStdString();
+        EXPECT_FALSE(error.contains(xml::noElementReason())) << error.toStdString();
+        EXPECT_TRUE(error.contains(QStringLiteral("Zeile: 3\r\n"))) << error.toStdString();
+    }
+}
+
+// libxml2's reader parses its input in pieces of 512 bytes, and read the pair CR LF of a file of
+// UTF-16LE as two line feeds where a piece ended between the two (its CR last in the piece, a text
+// of some 300 bytes before it). 256 observations, each 514 bytes long in UTF-16 with CR LF line
+// ends, put the CR of their comments at every even place of such a piece once: the comments
+// come back from the import of the file as from that of the same file in UTF-8 (and UTF-16BE). (A
+// comment is a token, whose line ends its collapsed form makes blanks: the line feeds themselves
+// are seen by the stream's own test, HostileFiles.EveryLineEndOfAFileOfUtf16IsReadOnce.)
+TEST(ZustReaderFaults, LineEndsOfAFileOfUtf16ComeBackAsFromUtf8)
+{
+    QString observations;
+    for (int i = 0; i < 256; ++i) {
+        QString obs =
+            QStringLiteral("\n<RZustand><InspektionsKode>BAA</InspektionsKode><Charakterisierung1>A"
+                           "</Charakterisierung1><Station>%1</Station><Kommentar>eins%2\nzwei</Kommentar>"
+                           "</RZustand>")
+                .arg(10 + i)
+                .arg(QString(150, QChar(0xE4)));
+        // 257 characters with the CR of each line end
+        obs += QString(257 - obs.size() - int(obs.count(QLatin1Char('\n'))), QLatin1Char(' '));
+        observations += obs;
+    }
+    const QString fixed =
+        fixture(QStringLiteral("2006-10"),
+                {{QStringLiteral("<Kommentar>zweiter</Kommentar></RZustand>"),
+                  QStringLiteral("<Kommentar>zweiter</Kommentar></RZustand>") + observations}});
+    const auto crlf = [](const QString& rest) {
+        return QString(rest).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    };
+    const struct {
+        const char* name;
+        QByteArray declaration;
+        std::function<QByteArray(const QString&)> encode;
+    } files[] = {
+        {"UTF-8", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>",
+         [&crlf](const QString& rest) { return crlf(rest).toUtf8(); }},
+        {"UTF-16LE", "\xFF\xFE" + utf16le(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>")),
+         [&crlf](const QString& rest) { return utf16le(crlf(rest)); }},
+        {"UTF-16BE",
+         "\xFE\xFF" + QStringEncoder(QStringEncoder::Utf16BE)(
+                          QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>")),
+         [&crlf](const QString& rest) {
+             return QByteArray(QStringEncoder(QStringEncoder::Utf16BE)(crlf(rest)));
+         }},
+    };
+    QStringList fromUtf8;
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        FaultsProject project;
+        QFile::remove(fixed + QLatin1Char('.') + QLatin1String(f.name));
+        QFile::copy(fixed, fixed + QLatin1Char('.') + QLatin1String(f.name));
+        const QString path =
+            recoded(fixed + QLatin1Char('.') + QLatin1String(f.name), f.declaration, f.encode);
+        ASSERT_GE(import(path, QStringLiteral("Mai")), 0);
+        const QStringList read = comments();
+        if (fromUtf8.isEmpty()) {
+            fromUtf8 = read;
+            ASSERT_EQ(fromUtf8.size(), 256);
+            // (a comment is a token: its line end is stored as the blank of its collapsed form)
+            EXPECT_EQ(fromUtf8.first(),
+                      QStringLiteral("eins") + QString(150, QChar(0xE4)) + QStringLiteral(" zwei"));
+            continue;
+        }
+        EXPECT_EQ(read, fromUtf8);
+    }
 }
 
 // The refusal of an observation is logged in the order of the file: after the problems of the

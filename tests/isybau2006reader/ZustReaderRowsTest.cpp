@@ -285,13 +285,29 @@ TEST(ZustReaderValues, DecimalsFromBytesAsFromText)
 }
 
 // The time code read by hand from an ASCII text is the one the patterns give, for texts around
-// every boundary of the two forms; other texts still go by the patterns.
+// every boundary of the forms; other texts still go by the patterns. (An integer, as the format
+// types the time code, by its value's eight digits: a sign and leading zeros are no digits of it.)
 TEST(ZustReaderValues, TimecodesByHandAsByPattern)
 {
     const auto byPattern = [](const QString& text) -> std::optional<zustand::Timecode> {
+        static const QRegularExpression integer(QStringLiteral("^([+-]?)0*([0-9]*)$"));
         static const QRegularExpression digits(QStringLiteral("^\\d{1,18}$"));
         static const QRegularExpression clock(QStringLiteral("^(\\d{1,2}):(\\d{2}):(\\d{2})(?::(\\d{2}))?$"));
         const QString t = text.trimmed();
+        const QRegularExpressionMatch whole = integer.match(t);
+        if (whole.hasMatch() && t.size() > whole.captured(1).size() && whole.captured(2).size() <= 8) {
+            const int f = whole.captured(1) == QLatin1String("-") ? -1 : 1;
+            const QString d = whole.captured(2).rightJustified(8, QLatin1Char('0'));
+            return zustand::Timecode{f * d.mid(0, 2).toInt(), f * d.mid(2, 2).toInt(), f * d.mid(4, 2).toInt(),
+                                     f * d.right(2).toInt()};
+        }
+        if (whole.hasMatch() && !whole.captured(1).isEmpty() && whole.captured(2).size() > 8 && t.size() <= 19) {
+            // a longer digit string after a sign: its first six and its last two digits
+            const int f = whole.captured(1) == QLatin1String("-") ? -1 : 1;
+            const QString d = t.mid(1);
+            return zustand::Timecode{f * d.mid(0, 2).toInt(), f * d.mid(2, 2).toInt(), f * d.mid(4, 2).toInt(),
+                                     f * d.right(2).toInt()};
+        }
         if (digits.match(t).hasMatch()) {
             const QString d = t.rightJustified(8, QLatin1Char('0'));
             return zustand::Timecode{d.mid(0, 2).toInt(), d.mid(2, 2).toInt(), d.mid(4, 2).toInt(),
@@ -320,6 +336,14 @@ TEST(ZustReaderValues, TimecodesByHandAsByPattern)
                                  "12345678901234567a",
                                  "+1234",
                                  "-1234",
+                                 "+02241310",
+                                 "0002241310",
+                                 "-02241310",
+                                 "+0102030405",
+                                 "-0",
+                                 "+",
+                                 "-",
+                                 "+-1",
                                  "12 34",
                                  "1:02:03",
                                  "01:02:03",

@@ -212,12 +212,19 @@ TEST(ZustReaderTables, EveryColumnExistsInItsTableAndTakesItsType)
     EXPECT_EQ(zustand::ClassificationRules().size(), 17);
 }
 
+// The version is an xsd:gYearMonth, read by its value: blanks around it and a time zone are no part
+// of it.
 TEST(ZustReader, GetFormatByVersion)
 {
     Project project;
     const std::pair<QString, int32_t> cases[] = {{QStringLiteral("2006-10"), 1},
                                                  {QStringLiteral("2013-02"), 2},
-                                                 {QStringLiteral("2013-02 "), 0},
+                                                 {QStringLiteral("2013-02 "), 2},
+                                                 {QStringLiteral("\n    2006-10\t"), 1},
+                                                 {QStringLiteral("2013-02Z"), 2},
+                                                 {QStringLiteral("2013-02+01:00"), 2},
+                                                 {QStringLiteral("2013-2"), 0},
+                                                 {QStringLiteral("2013-03"), 0},
                                                  {QStringLiteral("2001"), 0}};
     for (const auto& [version, expected] : cases) {
         IsyBau2006ZustReader reader;
@@ -434,13 +441,14 @@ TEST(ZustReader, FixtureImportGivesTheRowsOfEachTable)
     }
 }
 
-// An unsupported coding system fails the read, and nothing of it stays (all or nothing).
+// An unsupported coding system fails the read, and nothing of it stays (all or nothing). (The code
+// is an integer, read by its value: "06" is 6.)
 TEST(ZustReader, UnsupportedCodingSystemRollsEverythingBack)
 {
     Project project;
     const int imports = count(QStringLiteral("Import"));
     const int properties = count(QStringLiteral("Liegenschaft"));
-    for (const char* kod : {"6", "02"}) {
+    for (const char* kod : {"6", "06"}) {
         IsyBau2006ZustReader reader;
         EXPECT_EQ(importInto(reader, fixtureFile(QLatin1String(kod)), QStringLiteral("Kaserne West"),
                              QStringLiteral("Mai")),

@@ -25,6 +25,7 @@
 #include "readers/Isybau96HReader.h"
 #include "readers/Isybau96SReader.h"
 #include "records/RecordFrame.h"
+#include "records/TypedValues.h"
 
 #include "core/project/modDBUtil.h"
 #include "forms/Progress.h"
@@ -299,7 +300,8 @@ QString dayOf(const QString& runTable, const QString& run)
 }
 
 // What a user adds to a run of a file: an observation of the run's first code at station 7.25 (an
-// id far beyond the counters) and a remark of the run. Returns the code's text.
+// id far beyond the counters) and a remark of the run, typed as the record dialogs note it.
+// Returns the code's text.
 QString addByHand(const QString& run, bool manhole)
 {
     const QString observations =
@@ -316,8 +318,9 @@ QString addByHand(const QString& run, bool manhole)
                           .arg(observations, parent, codeColumn)
                           .arg(id)
                           .arg(run, codeId));
-    projtest::execute(QStringLiteral("UPDATE %1 SET Bemerkung = 'Von Hand ergänzt' WHERE ID = %2")
-                          .arg(manhole ? QStringLiteral("Zustand_Schacht") : QStringLiteral("Zustand"), run));
+    const QString runs = manhole ? QStringLiteral("Zustand_Schacht") : QStringLiteral("Zustand");
+    projtest::execute(QStringLiteral("UPDATE %1 SET Bemerkung = 'Von Hand ergänzt' WHERE ID = %2").arg(runs, run));
+    records::NoteTyped(runs, run.toInt(), records::kTypedRemark, QStringLiteral("Von Hand ergänzt"));
     modDBUtil::RequeryAllRecordsets();
     return scalar(QStringLiteral("SELECT Kuerzel FROM %1 WHERE ID = %2").arg(codes, codeId)).toString();
 }
@@ -906,3 +909,323 @@ INSTANTIATE_TEST_SUITE_P(KindsAndModes, ImportedRun, ::testing::ValuesIn([] {
                              return cases;
                          }()),
                          importedCaseName);
+
+namespace {
+
+// A row of the error log holds 255 characters of description.
+constexpr qsizetype kDescription = 255;
+
+// Whether text holds `original` shortened after a whole word and marked with "…", quoted as the
+// notes quote their values.
+bool holdsShortenedAfterWord(const QString& text, const QString& original)
+{
+    const qsizetype at = text.indexOf(QStringLiteral("…'"));
+    if (at < 0)
+        return false;
+    const qsizetype start = text.lastIndexOf(QLatin1Char('\''), at) + 1;
+    const QString kept = text.mid(start, at - start);
+    return !kept.isEmpty() && original.startsWith(kept) && original.size() > kept.size() &&
+           original.at(kept.size()).isSpace();
+}
+
+// A long remark of whole words.
+QString longRemark(int words)
+{
+    QStringList w;
+    for (int i = 0; i < words; ++i)
+        w << QStringLiteral("Anmerkung%1").arg(i + 1);
+    return w.join(QLatin1Char(' '));
+}
+
+void PrintTo(Kind kind, std::ostream* os)
+{
+    *os << kindName(kind);
+}
+
+class LongNote : public IsybauProject, public ::testing::WithParamInterface<Kind> {};
+
+std::string longNoteName(const ::testing::TestParamInfo<Kind>& info)
+{
+    return kindName(info.param);
+}
+
+} // namespace
+
+// A note that would not fit into its row keeps the record's name and the value of the file whole
+// and shortens the value entered after a whole word, instead of being cut at its 255th character.
+TEST_P(LongNote, OfAValueKeptKeepsTheNameAndTheFilesValueWhole)
+{
+    const Kind kind = GetParam();
+    const QString remark = longRemark(20);
+    projtest::execute(QStringLiteral("INSERT INTO Liegenschaft (ID, Liegenschaft, Bemerkung) VALUES (900001, '%1', '%2')")
+                          .arg(propertyOf(kind), remark));
+    modDBUtil::RequeryAllRecordsets();
+    ASSERT_GE(importOf(kind, masterFileOf(kind), fqNewOrUpdate), 0) << logDump();
+    const QString fileValue = isXml(kind) ? QStringLiteral("Datei-Kommentar") : QStringLiteral("Testdaten");
+    QString note;
+    for (const QString& text : textsOfLastImport(151))
+        if (text.contains(QStringLiteral("in der Datei: '%1'").arg(fileValue)))
+            note = text;
+    ASSERT_FALSE(note.isEmpty()) << textsOfLastImport(151).join(QLatin1Char('\n')).toStdString();
+    EXPECT_LE(note.size(), kDescription) << note.toStdString();
+    EXPECT_TRUE(note.contains(QStringLiteral("der Liegenschaft '%1'").arg(propertyOf(kind)))) << note.toStdString();
+    EXPECT_TRUE(holdsShortenedAfterWord(note, remark)) << note.toStdString();
+    EXPECT_TRUE(note.endsWith(QLatin1Char(')'))) << note.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, LongNote, ::testing::Values(Kind::H96, Kind::Xml2006), longNoteName);
+
+// The warnings about what a user added to a run that the next delivery replaces keep the name of a
+// section of 30 characters and the observation whole, with the position the log adds behind them.
+TEST_F(IsybauProject, LongWarningsOfADroppedRunKeepTheNameAndTheObservationWhole)
+{
+    const QString name = QStringLiteral("Haltung-mit-Namen-aus-30-Zeich");
+    ASSERT_EQ(name.size(), 30);
+    const QString path =
+        conditionFileWith(QStringLiteral("2006-10"), QStringLiteral("2"),
+                          {{QStringLiteral("<Objektbezeichnung>H10</Objektbezeichnung>\n        <Anlagentyp>1"),
+                            QStringLiteral("<Objektbezeichnung>") + name +
+                                QStringLiteral("</Objektbezeichnung>\n        <Anlagentyp>1")}});
+    ASSERT_GE(importOf(Kind::Xml2006, path, fqNewOrUpdate), 0) << logDump();
+    const QString run =
+        scalar(QStringLiteral("SELECT Zustand.ID FROM Zustand INNER JOIN UHaltung ON UHaltung.ID = "
+                              "Zustand.UHaltungID WHERE UHaltung.Name = '%1'")
+                   .arg(name))
+            .toString();
+    ASSERT_FALSE(run.isEmpty());
+    const QString code = addByHand(run, false);
+    ASSERT_GE(importOf(Kind::Xml2006, path, fqNewOrUpdate), 0) << logDump();
+    const QStringList observations = textsOfLastImport(152);
+    ASSERT_EQ(observations.size(), 1) << logDump();
+    const QString& warning = observations.first();
+    EXPECT_LE(warning.size(), kDescription) << warning.toStdString();
+    EXPECT_TRUE(warning.contains(QStringLiteral("Beobachtung '%1' bei Station 7.25").arg(code))) << warning.toStdString();
+    EXPECT_TRUE(warning.contains(QStringLiteral("'%1'").arg(name))) << warning.toStdString();
+    EXPECT_TRUE(warning.endsWith(QStringLiteral("=%1)").arg(name))) << warning.toStdString();
+}
+
+namespace {
+
+// A run of a file whose next delivery replaces it, and whose remark came with the earlier delivery.
+struct DeliveredRemarkCase {
+    Kind kind;
+    bool manhole;
+    const char* next; // the remark of the next delivery ("" for none)
+};
+
+std::string deliveredRemarkText(const DeliveredRemarkCase& c)
+{
+    return std::string(kindName(c.kind)) + (c.manhole ? "_Manhole" : "_Section") +
+           (*c.next ? "_AnotherRemark" : "_NoRemark");
+}
+
+void PrintTo(const DeliveredRemarkCase& c, std::ostream* os)
+{
+    *os << deliveredRemarkText(c);
+}
+
+std::string deliveredRemarkName(const ::testing::TestParamInfo<DeliveredRemarkCase>& info)
+{
+    return deliveredRemarkText(info.param);
+}
+
+class DeliveredRemark : public IsybauProject, public ::testing::WithParamInterface<DeliveredRemarkCase> {};
+
+// The condition-data fixture whose run of the section or manhole carries a remark.
+QString conditionFileWithRemark(Kind kind, bool manhole, const QString& remark)
+{
+    const QString before = manhole ? QStringLiteral("<Knoten>")
+                                   : QStringLiteral("<Rohrleitung>\n            <Inspektionsrichtung>O");
+    return conditionFileWith(kind == Kind::Xml2013 ? QStringLiteral("2013-02") : QStringLiteral("2006-10"),
+                             kind == Kind::Xml2013 ? QStringLiteral("7") : QStringLiteral("2"),
+                             {{before, remark.isEmpty() ? before
+                                                        : QStringLiteral("<Bemerkung>") + remark +
+                                                              QStringLiteral("</Bemerkung>") + before}});
+}
+
+} // namespace
+
+// The remark an earlier delivery brought is the file's, not the user's: a next delivery that brings
+// another remark or none names what the user added to the run (the observation), not that remark.
+TEST_P(DeliveredRemark, IsNotNamedAsTheUsersWhenTheNextDeliveryReplacesTheRun)
+{
+    const DeliveredRemarkCase& c = GetParam();
+    const QString name = c.manhole ? QStringLiteral("S10") : QStringLiteral("H10");
+    const QString runs = c.manhole ? QStringLiteral("Zustand_Schacht") : QStringLiteral("Zustand");
+    const QString objects = c.manhole ? QStringLiteral("USchacht") : QStringLiteral("UHaltung");
+    const QString parent = c.manhole ? QStringLiteral("USchachtID") : QStringLiteral("UHaltungID");
+    ASSERT_GE(importOf(c.kind, conditionFileWithRemark(c.kind, c.manhole, QStringLiteral("Datei-Bemerkung")),
+                       fqNewOrUpdate),
+              0)
+        << logDump();
+    const QString run = scalar(QStringLiteral("SELECT %1.ID FROM %1 INNER JOIN %2 ON %2.ID = %1.%3 WHERE %2.Name = '%4'")
+                                   .arg(runs, objects, parent, name))
+                            .toString();
+    ASSERT_FALSE(run.isEmpty());
+    ASSERT_EQ(scalar(QStringLiteral("SELECT Bemerkung FROM %1 WHERE ID = %2").arg(runs, run)).toString(),
+              QStringLiteral("Datei-Bemerkung"));
+    // The user adds an observation and leaves the remark as the delivery gave it.
+    const QString codeColumn = c.manhole ? QStringLiteral("Kuerzel_SchachtID") : QStringLiteral("KuerzelID");
+    const QString observations = c.manhole ? QStringLiteral("Inspektion_Schacht") : QStringLiteral("Inspektion");
+    const QString runColumn = c.manhole ? QStringLiteral("Zustand_SchachtID") : QStringLiteral("ZustandID");
+    const QString codeId =
+        scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = %4 ORDER BY ID").arg(codeColumn, observations, runColumn, run))
+            .toString();
+    ASSERT_FALSE(codeId.isEmpty());
+    projtest::execute(QStringLiteral("INSERT INTO %1 (ID, %2, %3, Stationierung) VALUES (990001, %4, %5, 7.25)")
+                          .arg(observations, runColumn, codeColumn, run, codeId));
+    modDBUtil::RequeryAllRecordsets();
+    ASSERT_GE(importOf(c.kind, conditionFileWithRemark(c.kind, c.manhole, QString::fromUtf8(c.next)), fqNewOrUpdate),
+              0)
+        << logDump();
+    EXPECT_EQ(loggedByLastImport(152), 1) << logDump();
+    EXPECT_EQ(loggedByLastImport(153), 0) << logDump();
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DeliveredRemark, ::testing::ValuesIn([] {
+                             std::vector<DeliveredRemarkCase> cases;
+                             for (const Kind kind : {Kind::Xml2006, Kind::Xml2013})
+                                 for (const bool manhole : {false, true})
+                                     for (const char* next : {"", "Neue Bemerkung"})
+                                         cases.push_back({kind, manhole, next});
+                             return cases;
+                         }()),
+                         deliveredRemarkName);
+
+namespace {
+
+// A section of a file, classified after its import, whose next delivery replaces its run.
+struct ReclassifiedCase {
+    Kind kind;
+    bool typed; // the user typed the manual class (else a classification set it)
+};
+
+std::string reclassifiedText(const ReclassifiedCase& c)
+{
+    return std::string(kindName(c.kind)) + (c.typed ? "_ClassTyped" : "_ClassClassified");
+}
+
+void PrintTo(const ReclassifiedCase& c, std::ostream* os)
+{
+    *os << reclassifiedText(c);
+}
+
+std::string reclassifiedName(const ::testing::TestParamInfo<ReclassifiedCase>& info)
+{
+    return reclassifiedText(info.param);
+}
+
+class ReplacedRunClassification : public IsybauProject, public ::testing::WithParamInterface<ReclassifiedCase> {};
+
+} // namespace
+
+// A next delivery that replaces the runs of a section leaves the section's results consistent: all
+// of them those the file brings with its run (the classes of a section file), none of those the
+// replaced run gave; a manual class the user typed, which goes with them, is named once.
+TEST_P(ReplacedRunClassification, IsAllTheFilesOrNoneAndAClassTypedIsNamed)
+{
+    const ReclassifiedCase& c = GetParam();
+    const KindFile file = fileOf(c.kind, false);
+    ASSERT_GE(importOf(c.kind, file.path, fqNewOrUpdate), 0) << logDump();
+    const QString section =
+        scalar(QStringLiteral("SELECT ID FROM UHaltung WHERE Name = '%1'").arg(file.name)).toString();
+    ASSERT_FALSE(section.isEmpty());
+    // As a classification left it, with a manual class.
+    projtest::execute(QStringLiteral("UPDATE UHaltung SET HklasseA = 1, HKlasseM = 4, vorlaufigeHzahl = 80, "
+                                     "endgultigeHzahl = 80, SummeZpunkte = 0, MaxSchaden = 'BAB', maxSchadenID = 7, "
+                                     "MaxQuantifizierung = '5', BewertDatum = '2024-06-01 00:00:00', "
+                                     "SchLaengeZpunkte = 0 WHERE ID = ") +
+                      section);
+    if (c.typed)
+        records::NoteTyped(QStringLiteral("UHaltung"), section.toInt(), records::kTypedManualClass, 4);
+    modDBUtil::RequeryAllRecordsets();
+
+    ASSERT_GE(importOf(c.kind, file.path, fqNewOrUpdate), 0) << logDump();
+    // The section file brings the classes 2 (automatic) and 3 (manual); the condition-data file none.
+    const QString classes = isXml(c.kind) ? QStringLiteral("-|-") : QStringLiteral("2|3");
+    EXPECT_EQ(rowText(QStringLiteral("SELECT HklasseA, HKlasseM, vorlaufigeHzahl, endgultigeHzahl, SummeZpunkte, "
+                                     "MaxSchaden, maxSchadenID, MaxQuantifizierung, BewertDatum, SchLaengeZpunkte "
+                                     "FROM UHaltung WHERE ID = ") +
+                      section),
+              classes + QStringLiteral("|-|-|-|-|-|-|-|-"));
+    const QStringList named = textsOfLastImport(156);
+    if (c.typed) {
+        ASSERT_EQ(named.size(), 1) << logDump();
+        EXPECT_TRUE(named.first().contains(QStringLiteral("Klasse '4' von Haltung/Leitung '%1'").arg(file.name)))
+            << named.first().toStdString();
+    } else {
+        EXPECT_EQ(named.size(), 0) << logDump();
+    }
+    // The next delivery finds nothing of the user's.
+    ASSERT_GE(importOf(c.kind, file.path, fqNewOrUpdate), 0) << logDump();
+    EXPECT_EQ(loggedByLastImport(156), 0) << logDump();
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ReplacedRunClassification, ::testing::ValuesIn([] {
+                             std::vector<ReclassifiedCase> cases;
+                             for (const Kind kind : {Kind::H96, Kind::H2001, Kind::Xml2006, Kind::Xml2013})
+                                 for (const bool typed : {true, false})
+                                     cases.push_back({kind, typed});
+                             return cases;
+                         }()),
+                         reclassifiedName);
+
+namespace {
+
+class ReplacedManholeRunClassification : public IsybauProject,
+                                         public ::testing::WithParamInterface<ReclassifiedCase> {};
+
+} // namespace
+
+// A next delivery that replaces the run of a manhole leaves the manhole's results consistent, as a
+// section's: all of them those the file brings with its run (the classes of a manhole file), none
+// of those the replaced run gave; a manual class the user typed, which goes with them, is named once.
+TEST_P(ReplacedManholeRunClassification, IsAllTheFilesOrNoneAndAClassTypedIsNamed)
+{
+    const ReclassifiedCase& c = GetParam();
+    const KindFile file = fileOf(c.kind, true);
+    ASSERT_GE(importOf(c.kind, file.path, fqNewOrUpdate), 0) << logDump();
+    const QString manhole =
+        scalar(QStringLiteral("SELECT ID FROM USchacht WHERE Name = '%1'").arg(file.name)).toString();
+    ASSERT_FALSE(manhole.isEmpty());
+    // As a classification left it, with a manual class.
+    projtest::execute(QStringLiteral("UPDATE USchacht SET SklasseA = 1, SKlasseM = 4, vorlaufigeSzahl = 80, "
+                                     "endgultigeSzahl = 80, SummeZpunkte = 0, MaxSchaden = 'DAB', maxSchadenID = 7, "
+                                     "MaxQuantifizierung = 5, BewertDatum = '2024-06-01 00:00:00', "
+                                     "SchadensanzahlZpunkte = 0 WHERE ID = ") +
+                      manhole);
+    if (c.typed)
+        records::NoteTyped(QStringLiteral("USchacht"), manhole.toInt(), records::kTypedManholeClass, 4);
+    modDBUtil::RequeryAllRecordsets();
+
+    ASSERT_GE(importOf(c.kind, file.path, fqNewOrUpdate), 0) << logDump();
+    // The manhole file brings the classes 2 (automatic) and 3 (manual); the condition-data file none.
+    const QString classes = isXml(c.kind) ? QStringLiteral("-|-") : QStringLiteral("2|3");
+    EXPECT_EQ(rowText(QStringLiteral("SELECT SklasseA, SKlasseM, vorlaufigeSzahl, endgultigeSzahl, SummeZpunkte, "
+                                     "MaxSchaden, maxSchadenID, MaxQuantifizierung, BewertDatum, "
+                                     "SchadensanzahlZpunkte FROM USchacht WHERE ID = ") +
+                      manhole),
+              classes + QStringLiteral("|-|-|-|-|-|-|-|-"));
+    // The file's run took the place of the replaced one.
+    EXPECT_EQ(count(QStringLiteral("Zustand_Schacht WHERE USchachtID = ") + manhole), 1);
+    const QStringList named = textsOfLastImport(156);
+    if (c.typed) {
+        ASSERT_EQ(named.size(), 1) << logDump();
+        EXPECT_TRUE(named.first().contains(QStringLiteral("Klasse '4' von Schacht '%1'").arg(file.name)))
+            << named.first().toStdString();
+    } else {
+        EXPECT_EQ(named.size(), 0) << logDump();
+    }
+    // The next delivery finds nothing of the user's.
+    ASSERT_GE(importOf(c.kind, file.path, fqNewOrUpdate), 0) << logDump();
+    EXPECT_EQ(loggedByLastImport(156), 0) << logDump();
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ReplacedManholeRunClassification, ::testing::ValuesIn([] {
+                             std::vector<ReclassifiedCase> cases;
+                             for (const Kind kind : {Kind::S96, Kind::S2001, Kind::Xml2006, Kind::Xml2013})
+                                 for (const bool typed : {true, false})
+                                     cases.push_back({kind, typed});
+                             return cases;
+                         }()),
+                         reclassifiedName);

@@ -93,24 +93,25 @@ TEST(RecordsDoneWhen, SectionOfAnotherImportIsUpdatedWithoutItsRuns)
     section.setValue(QStringLiteral("ImportID"), 7);
     section.Update();
 
-    // Reset: the manual class and the results of step 2; the automatic class and numbers stay.
+    // Reset: all the results of the runs that went, the classes and numbers with the points, the
+    // maxima and the date, so that none of them outlives the others.
     for (const char* column :
-         {"HKlasseM", "BewertDatum", "SchLaengeZpunkte", "SchDichteZpunkte", "GWStandZpunkte",
-          "UntergrundZpunkte", "SchutzZoneZpunkte", "MediumZpunkte", "LaengenTyp", "MaxSchaden",
-          "MaxQuantifizierung", "maxSchadenID", "maxQuantifizierungId"})
+         {"HklasseA", "HKlasseM", "vorlaufigeHzahl", "endgultigeHzahl", "SummeZpunkte", "BewertDatum",
+          "SchLaengeZpunkte", "SchDichteZpunkte", "GWStandZpunkte", "UntergrundZpunkte", "SchutzZoneZpunkte",
+          "MediumZpunkte", "LaengenTyp", "MaxSchaden", "MaxQuantifizierung", "maxSchadenID",
+          "maxQuantifizierungId"})
         EXPECT_TRUE(basic::IsNull(stored(QStringLiteral("UHaltung"), 100, QString::fromLatin1(column))))
             << column;
-    EXPECT_EQ(stored(QStringLiteral("UHaltung"), 100, QStringLiteral("HklasseA")).toInt(), 3);
-    EXPECT_EQ(stored(QStringLiteral("UHaltung"), 100, QStringLiteral("vorlaufigeHzahl")).toDouble(), 40.5);
-    EXPECT_EQ(stored(QStringLiteral("UHaltung"), 100, QStringLiteral("SummeZpunkte")).toDouble(), 2.0);
     EXPECT_EQ(stored(QStringLiteral("UHaltung"), 100, QStringLiteral("ImportID")).toInt(), 7);
 }
 
 // H1 entered by hand: no import wrote it nor its run upward; its run downward came from import 5,
-// and a user added an observation to it (no ImportID) and a remark.
+// and a user added an observation to it (no ImportID) and typed a remark (noted as the dialogs note
+// it).
 const QString kH1ByHand = QStringLiteral(
     "UPDATE UHaltung SET ImportID = NULL WHERE ID = 100;"
     "UPDATE Zustand SET ImportID = 5, Bemerkung = 'Von Hand' WHERE ID = 201;"
+    "INSERT INTO Handeingabe (Tabelle, DatensatzID, Feld, Wert) VALUES ('Zustand', 201, 'Bemerkung', 'Von Hand');"
     "UPDATE Inspektion SET ImportID = 5 WHERE ID = 302;"
     "INSERT INTO Inspektion (ID, ZustandID, KuerzelID, Stationierung) VALUES (305, 201, 1, 7.25);");
 

@@ -94,10 +94,13 @@ TEST(RecordsSections, AddNewByImportModeWithDirectionAndImportId)
         }
         EXPECT_EQ(count(QStringLiteral("Zustand"), QStringLiteral("UHaltungID = 100")), c.runsH1);
         EXPECT_EQ(count(QStringLiteral("Zustand"), QStringLiteral("UHaltungID = 101")), c.runsH2);
-        if (c.current == 100) { // the results are reset unless fqNew only positions
+        if (c.current == 100) { // all the results are reset unless fqNew only positions
             EXPECT_EQ(basic::IsNull(section.Value(QStringLiteral("HKlasseM"))), c.iTyp != fqNew);
             EXPECT_EQ(basic::IsNull(section.Value(QStringLiteral("BewertDatum"))), c.iTyp != fqNew);
-            EXPECT_EQ(section.Value(QStringLiteral("HklasseA")).toInt(), 3);
+            EXPECT_EQ(basic::IsNull(section.Value(QStringLiteral("HklasseA"))), c.iTyp != fqNew);
+            if (c.iTyp == fqNew) {
+                EXPECT_EQ(section.Value(QStringLiteral("HklasseA")).toInt(), 3);
+            }
         }
     }
     RecordsProject project;

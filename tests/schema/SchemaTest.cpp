@@ -26,7 +26,7 @@ const QStringList kTables = {
     // survey data
     "Liegenschaft", "Untersuchung", "Untersuchungstag", "UHaltung", "Zustand", "Inspektion", "USchacht",
     "Zustand_Schacht", "Inspektion_Schacht", "Film", "FilmObjekt", "FilmOffsets", "Auswahl", "AuswahlHaltung",
-    "Import", "FehlerLog", "Variablen", "TabellenID",
+    "Import", "Handeingabe", "FehlerLog", "Variablen", "TabellenID",
     // code catalogues and code information
     "Kuerzel", "Kuerzel_Schacht", "KuerzelGruppe", "KuerzelInfo", "Info-NumZusatz", "Info-NumZusatzSchacht",
     "Textzusatz_Schacht", "Untersuchungsart", "Isybau96BewertungTypLaenge",
@@ -190,6 +190,8 @@ TEST_F(SchemaTest, ProgramAssignedKeysAreTheRowKeys)
             EXPECT_EQ(pk, QStringList({"AuswahlID", "HaltungID"}));
         else if (table == QLatin1String("Variablen"))
             EXPECT_EQ(pk, QStringList({"Variable"}));
+        else if (table == QLatin1String("Handeingabe"))
+            EXPECT_EQ(pk, QStringList({"Tabelle", "DatensatzID", "Feld"}));
         else if (table == QLatin1String("Info-NumZusatz"))
             EXPECT_EQ(pk, QStringList({"Kuerzel", "Id"}));
         else if (table == QLatin1String("KuerzelInfo") || table == QLatin1String("Info-NumZusatzSchacht"))

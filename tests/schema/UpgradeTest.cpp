@@ -482,6 +482,33 @@ TEST(Upgrade, AUserRowOnAnIdOfALaterPublishedKindOrMaterialMovesWithItsRecords)
     EXPECT_EQ(dump(path), once) << "and again";
 }
 
+TEST(Upgrade, AnOldFileGetsTheTableOfWhatAUserTyped)
+{
+    // A file of an earlier version knows nothing of what a user typed.
+    const QString path = copyToTemp(templatePath(), QStringLiteral("typed.fq7"));
+    QStringList asNew;
+    {
+        ProjectDb db(path);
+        for (const QString& column : db.columns("Handeingabe"))
+            asNew << column + QLatin1Char(' ') + db.declaredType("Handeingabe", column) + QLatin1Char(' ') +
+                         db.collation("Handeingabe", column);
+        ASSERT_EQ(db.exec("DROP TABLE Handeingabe").toStdString(), "");
+    }
+    upgrade(path, QStringLiteral("7.3.0"));
+    const QStringList once = dump(path);
+    {
+        ProjectDb db(path, true);
+        QStringList columns;
+        for (const QString& column : db.columns("Handeingabe"))
+            columns << column + QLatin1Char(' ') + db.declaredType("Handeingabe", column) + QLatin1Char(' ') +
+                           db.collation("Handeingabe", column);
+        EXPECT_EQ(columns, asNew) << "as in a new project";
+        EXPECT_EQ(db.value("SELECT COUNT(*) FROM Handeingabe").toInt(), 0);
+    }
+    upgrade(path, QStringLiteral("7.3.0"));
+    EXPECT_EQ(dump(path), once) << "and again";
+}
+
 TEST(Upgrade, CodeAndRatingTablesOfAnOldFileEndAsInANewProject)
 {
     const QString path = oldProject(QStringLiteral("tables.fq7"));

@@ -12,6 +12,7 @@
 #include "core/app/AppInfo.h"
 #include "core/app/GlobalVars.h"
 #include "core/app/MainProgram.h"
+#include "core/settings/Einstellungen.h"
 #include "core/data/ProjectCatalogue.h"
 #include "codes/KuerzelSchacht01Tab.h"
 #include "codes/KuerzelSchacht06Tab.h"
@@ -1095,4 +1096,70 @@ TEST_F(AtTheWindows, ScreenPicturesOfTheWindowsAsTheUserTypes)
     }
     report::forgetChosenPrinter();
     forms::setMsgBoxHandler(&boxes);
+}
+
+// With FQ_SCREENS and a real X server: the boxes of the section dialog that keep the user on a
+// section, reached from the main window as a user reaches them (Dialoge > Haltung / Leitung), and
+// the dialog after each: the bar's next button on a section whose run holds a finding typed a moment
+// before (check mode "Datensatzwechsel verhindern"), and Esc on a new section given a name and no run.
+TEST_F(AtTheWindows, ScreenPicturesOfTheSectionDialogsBoxes)
+{
+    const QString folder = picturesFolder();
+    if (folder.isEmpty())
+        GTEST_SKIP() << "FQ_SCREENS and a display are needed";
+    Main* w = start();
+    ASSERT_NE(w, nullptr);
+    QTest::qWait(800);
+    const auto shoot = [&](const QString& name) { shootScreen(folder, name); };
+    forms::setMsgBoxHandler(nullptr);
+    QStringList captions;
+    const auto onNextBox = [&](const QString& name) {
+        auto* poll = new QTimer(w);
+        QObject::connect(poll, &QTimer::timeout, [&, poll, name] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            poll->stop();
+            poll->deleteLater();
+            captions << box->windowTitle() + QStringLiteral(": ") + box->text();
+            shoot(name);
+            box->buttons().value(0)->click();
+        });
+        poll->start(100);
+    };
+
+    QDialog* dialog = openDialog(DialogKind::UHaltung);
+    ASSERT_NE(dialog, nullptr);
+    auto* bar = dialog->findChild<controls::FqDBNavigation*>(QStringLiteral("Navigator"));
+    ASSERT_NE(bar, nullptr);
+    dialog->findChild<QTabWidget*>(QStringLiteral("SSTab"))->setCurrentIndex(1);
+    QApplication::processEvents();
+    clickInto(dialog->findChild<QLineEdit*>(QStringLiteral("txtVKassetteNrO")));
+    press(Qt::Key_A, Qt::ControlModifier);
+    typeKeys(QStringLiteral("12345"));
+    onNextBox(QStringLiteral("section-leave-refused-box"));
+    bar->button(QStringLiteral("next"))->trigger();
+    QApplication::processEvents();
+    shoot(QStringLiteral("section-leave-refused-error-list"));
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == QLatin1String("frmErrorLog") && top->isVisible())
+            top->close();
+    bar->button(QStringLiteral("cancel"))->trigger();
+    QApplication::processEvents();
+
+    // A new section given a name, no run, and Esc.
+    GlobalVars::instance().mEinstellungen->setDialogPruefung(1);
+    activate(dialog);
+    bar->button(QStringLiteral("new"))->trigger();
+    QApplication::processEvents();
+    dialog->findChild<QTabWidget*>(QStringLiteral("SSTab"))->setCurrentIndex(0);
+    clickInto(dialog->findChild<QLineEdit*>(QStringLiteral("txtName")));
+    typeKeys(QStringLiteral("NEU-7"));
+    onNextBox(QStringLiteral("section-new-without-run-esc-box"));
+    press(Qt::Key_Escape);
+    QTest::qWait(1500);
+    shoot(QStringLiteral("section-new-without-run-kept"));
+    std::cout << captions.join(QStringLiteral("\n")).toStdString() << std::endl;
+    forms::setMsgBoxHandler(&boxes);
+    EXPECT_EQ(captions.size(), 2);
 }

@@ -4,8 +4,11 @@
 // the element that holds them; a
 // UTF-8 or UTF-16 byte-order mark that contradicts the declared encoding is refused, one that
 // agrees is not; a file that declares an entity is refused before its references are read, one
-// whose document type declares none is read; and the excerpts of lines and messages themselves.
-// The files are made by the test.
+// whose document type declares none is read; an attribute-list declaration of the internal
+// subset, and a file in an encoding the watch of the markup does not read, are refused before the
+// parser takes them in; a refusal names its element and quotes its line in the characters of its
+// file; more after the root is not said to be no element; the line ends of UTF-16 are read once
+// each; and the excerpts of lines and messages themselves. The files are made by the test.
 #include "TestEnv.h"
 
 #include "xml/XmlDocument.h"
@@ -14,6 +17,7 @@
 #include "xml/XmlStream.h"
 
 #include <QFile>
+#include <QStringEncoder>
 
 #include <gtest/gtest.h>
 
@@ -336,6 +340,271 @@ TEST(HostileFiles, AttributesUpToTheLimitAndEqualSignsOutsideStartTagsAreRead)
     ASSERT_TRUE(doc.ok());
     const xml::Node element = doc.first(QStringLiteral("//b"));
     EXPECT_EQ(element.attribute(QStringLiteral("a000999")), std::optional<QString>(QStringLiteral("x")));
+}
+
+namespace {
+
+// The ASCII text (printable characters and line feeds) in EBCDIC (IBM037).
+QByteArray asEbcdic(const QByteArray& ascii)
+{
+    static const QByteArray printable("\x40\x5A\x7F\x7B\x5B\x6C\x50\x7D\x4D\x5D\x5C\x4E\x6B\x60\x4B\x61\xF0"
+                                      "\xF1\xF2\xF3\xF4\xF5\xF6\xF7\xF8\xF9"
+                                      "\x7A\x5E\x4C\x7E\x6E\x6F\x7C\xC1\xC2\xC3\xC4\xC5\xC6\xC7\xC8\xC9\xD1"
+                                      "\xD2\xD3\xD4\xD5\xD6\xD7\xD8\xD9\xE2"
+                                      "\xE3\xE4\xE5\xE6\xE7\xE8\xE9\xBA\xE0\xBB\xB0\x6D\x79\x81\x82\x83\x84"
+                                      "\x85\x86\x87\x88\x89\x91\x92\x93\x94"
+                                      "\x95\x96\x97\x98\x99\xA2\xA3\xA4\xA5\xA6\xA7\xA8\xA9\xC0\x4F\xD0\xA1");
+    QByteArray out;
+    out.reserve(ascii.size());
+    for (const char c : ascii)
+        out.append(c == '\n' ? '\x25' : printable.at(c - 0x20));
+    return out;
+}
+
+// The ASCII text in UTF-7 with every character in its base64 form ("<" as "+ADw-").
+QByteArray asUtf7(const QByteArray& ascii)
+{
+    QByteArray wide;
+    wide.reserve(ascii.size() * 2);
+    for (const char c : ascii) {
+        wide.append('\0');
+        wide.append(c);
+    }
+    return "+" + wide.toBase64(QByteArray::OmitTrailingEquals) + "-";
+}
+
+// The text of UTF-8 bytes as UTF-16LE without a byte-order mark.
+QByteArray asUtf16WithoutMark(const QByteArray& utf8)
+{
+    return asUtf16(utf8).mid(2);
+}
+
+} // namespace
+
+// libxml2 takes the defaults of the attribute-list declarations of the internal subset in time
+// that grows with the square of their number (100,000 defaults of the root held an import for
+// half a minute), and their enumerations and ID attributes too: every way of loading refuses a
+// file with such a declaration at its "<!ATTLIST", before the parser takes the declaration in,
+// with the watch's reason, its line and an excerpt of it, in a file of UTF-16 too.
+TEST(HostileFiles, AnAttributeListOfTheInternalSubsetIsRefusedBeforeTheParserTakesItIn)
+{
+    QByteArray defaults = "<?xml version=\"1.0\"?>\n<!DOCTYPE r [\n<!ELEMENT r ANY>\n<!ATTLIST r\n";
+    for (int i = 0; i < xml::kMaxAttributes * 5; ++i)
+        defaults += " a" + QByteArray::number(i).rightJustified(6, '0') + " CDATA \"x\"\n";
+    defaults += ">\n]>\n<r><a>x</a></r>\n";
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } files[] = {{"UTF-8", defaults}, {"UTF-16", asUtf16(defaults)}};
+    for (const auto& f : files) {
+        const QString path = writeFile(QStringLiteral("attlist.xml"), f.bytes);
+        for (const Way& way : kWays) {
+            SCOPED_TRACE(std::string(f.name) + " / " + way.name);
+            const Loaded r = way.load(path);
+            expectRefusedWithExcerpt(r, 4, xml::attributeListReason());
+            EXPECT_EQ(r.error.srcText, QStringLiteral("<!ATTLIST r"));
+            EXPECT_TRUE(r.text.isEmpty());
+            if (r.consumed >= 0) {
+                EXPECT_LT(r.consumed, f.bytes.size() / 10);
+            }
+        }
+    }
+}
+
+// A file whose characters the watch would not read as the parser does is refused at its
+// declaration by every way of loading: EBCDIC (here IBM037) and UTF-7 (whose markup may be all
+// base64), and a file of UTF-16 that declares ISO-8859-1 (libxml2 reads the bytes after the
+// declaration's line as it says). Each of them holds an element of five times as many
+// attributes as a load accepts, which the watch would not have seen. The excerpt shows the
+// declaration as its characters read.
+TEST(HostileFiles, AFileInAnEncodingTheWatchDoesNotReadIsRefusedAtItsDeclaration)
+{
+    const QByteArray body = manyAttributes(xml::kMaxAttributes * 5).mid(22); // (without its declaration)
+    const QByteArray ebcdicDeclaration = "<?xml version=\"1.0\" encoding=\"IBM037\"?>";
+    const QByteArray utf7Declaration = "<?xml version=\"1.0\" encoding=\"UTF-7\"?>";
+    // (the declaration and its line end fill libxml2's first line of UTF-16, 90 bytes)
+    const QByteArray latin1Declaration = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n ";
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString reason;
+        QString excerpt;
+    } files[] = {
+        {"EBCDIC", asEbcdic(ebcdicDeclaration + "\n" + body),
+         xml::unreadEncodingReason(QStringLiteral("EBCDIC")), QString::fromLatin1(ebcdicDeclaration)},
+        {"UTF-7", utf7Declaration + "\n" + asUtf7(body), xml::unreadEncodingReason(QStringLiteral("UTF-7")),
+         QString::fromLatin1(utf7Declaration)},
+        {"UTF-16 that declares ISO-8859-1", asUtf16WithoutMark(latin1Declaration) + body,
+         xml::contradictedEncodingReason(QStringLiteral("UTF-16LE"), QStringLiteral("ISO-8859-1")),
+         QString::fromLatin1(latin1Declaration.left(43))},
+    };
+    for (const auto& f : files) {
+        const QString path = writeFile(QStringLiteral("encoding.xml"), f.bytes);
+        for (const Way& way : kWays) {
+            SCOPED_TRACE(std::string(f.name) + " / " + way.name);
+            const Loaded r = way.load(path);
+            expectRefusedWithExcerpt(r, 1, f.reason);
+            EXPECT_EQ(r.error.reason, f.reason);
+            EXPECT_EQ(r.error.srcText, f.excerpt);
+            EXPECT_TRUE(r.text.isEmpty());
+            if (r.consumed >= 0) {
+                EXPECT_LT(r.consumed, f.bytes.size() / 10);
+            }
+        }
+    }
+}
+
+// The encodings of one byte a character that the declarations of exchange files name are read as
+// before, each by its own characters.
+TEST(HostileFiles, TheEncodingsOfOneByteACharacterAreRead)
+{
+    const struct {
+        const char* encoding;
+        QByteArray text; // of the element a, in the encoding
+        QString read;
+    } cases[] = {
+        {"ISO-8859-1", "K\xF6ln", QStringLiteral("Köln")},
+        {"ISO-8859-15", "\xA4", QStringLiteral("€")},
+        {"Windows-1252", "\x80 K\xF6ln", QStringLiteral("€ Köln")},
+        {"US-ASCII", "Koeln", QStringLiteral("Koeln")},
+    };
+    for (const auto& c : cases) {
+        const QString path =
+            writeFile(QStringLiteral("bytes.xml"), QByteArray("<?xml version=\"1.0\" encoding=\"") +
+                                                       c.encoding + "\"?>\n<r><a>" + c.text + "</a></r>\n");
+        for (const Way& way : kWays) {
+            SCOPED_TRACE(std::string(c.encoding) + " / " + way.name);
+            const Loaded r = way.load(path);
+            EXPECT_EQ(r.error.code, 0) << r.error.reason.toStdString();
+            EXPECT_EQ(r.text, c.read);
+        }
+    }
+}
+
+// A refusal names the element as its file writes it, and quotes its line in the characters of the
+// file: of ISO-8859-1 and Windows-1252 by their code pages, of UTF-16 by its characters (also where
+// libxml2 reports an error of its own), as the same file in UTF-8 is quoted.
+TEST(HostileFiles, ARefusalNamesTheElementAndQuotesItsLineInTheCharactersOfItsFile)
+{
+    QByteArray tag = "<Gr\xC3\xB6\xC3\x9F"
+                     "e";
+    for (int i = 0; i <= xml::kMaxAttributes; ++i)
+        tag += " a" + QByteArray::number(i).rightJustified(6, '0') + "=\"\xE2\x82\xAC\"";
+    const QByteArray utf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<r>\n" + tag + "/>\n</r>\n";
+    const QString inUtf8 = writeFile(QStringLiteral("named-utf8.xml"), utf8);
+    const Loaded expected = byDocument(inUtf8);
+    ASSERT_EQ(expected.error.reason, xml::manyAttributesReason(QStringLiteral("Größe")));
+    const auto recoded = [&utf8](const char* encoding, const char* codec) {
+        QByteArray b = QStringEncoder(codec)(QString::fromUtf8(utf8));
+        b.replace("UTF-8", encoding);
+        return b;
+    };
+    QByteArray latin1 = recoded("ISO-8859-1", "ISO-8859-1");
+    latin1.replace('?', "\xA4"); // (Latin-1 has no euro sign: the currency sign, as one byte too)
+    latin1.replace("\xA4xml", "?xml").replace("\"\xA4>", "\"?>");
+    // the excerpt: a piece of the line as its characters read, around the attribute past the limit
+    const QString line = QString::fromUtf8(tag) + QStringLiteral("/>");
+    const auto expectPieceOf = [](const QString& excerpt, const QString& line, const QString& around) {
+        QString piece = excerpt;
+        if (piece.startsWith(QLatin1String("...")))
+            piece.remove(0, 3);
+        if (piece.endsWith(QLatin1String("...")))
+            piece.chop(3);
+        EXPECT_TRUE(line.contains(piece)) << excerpt.toStdString();
+        EXPECT_TRUE(piece.contains(around)) << excerpt.toStdString();
+        EXPECT_GE(piece.size(), xml::kMaxExcerpt / 2);
+    };
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString line;
+    } files[] = {
+        {"Windows-1252", recoded("Windows-1252", "windows-1252"), line},
+        {"ISO-8859-1", latin1, QString(line).replace(QStringLiteral("€"), QStringLiteral("¤"))},
+        {"UTF-16", asUtf16(QByteArray(utf8).replace("UTF-8", "UTF-16")), line},
+    };
+    for (const auto& f : files) {
+        const QString path = writeFile(QStringLiteral("named.xml"), f.bytes);
+        for (const Way& way : kWays) {
+            SCOPED_TRACE(std::string(f.name) + " / " + way.name);
+            const Loaded r = way.load(path);
+            EXPECT_EQ(r.error.reason, expected.error.reason);
+            EXPECT_EQ(r.error.line, 3);
+            expectPieceOf(r.error.srcText, f.line,
+                          QStringLiteral("a001000=\"") +
+                              f.line.at(f.line.indexOf(QLatin1String("a001000=")) + 9));
+        }
+    }
+    // an error of the parser's own in UTF-16: an end tag that does not match
+    const QByteArray broken = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<r>\n<Stra\xC3\x9F"
+                              "e>K\xC3\xB6ln</Weg>\n</r>\n";
+    const Loaded inUtf8Broken = byDocument(writeFile(QStringLiteral("broken-utf8.xml"), broken));
+    ASSERT_NE(inUtf8Broken.error.code, 0);
+    ASSERT_EQ(inUtf8Broken.error.srcText, QStringLiteral("<Straße>Köln</Weg>"));
+    const QString path =
+        writeFile(QStringLiteral("broken.xml"), asUtf16(QByteArray(broken).replace("UTF-8", "UTF-16")));
+    for (const Way& way : kWays) {
+        SCOPED_TRACE(way.name);
+        const Loaded r = way.load(path);
+        EXPECT_EQ(r.error.line, 3);
+        EXPECT_EQ(r.error.srcText, inUtf8Broken.error.srcText);
+    }
+}
+
+// A file with more after its root element is refused for that by every way of loading, also one so
+// short that the stream reader's parser has read all of it before the reader stands on its root.
+TEST(HostileFiles, AShortFileWithContentAfterItsRootIsNotSaidToHoldNoElement)
+{
+    for (const QByteArray& bytes :
+         {QByteArray("<?xml version=\"1.0\"?>\n<r><a>x</a></r>\n<r2/>\n"), QByteArray("<r/>text")}) {
+        const QString path = writeFile(QStringLiteral("after-root.xml"), bytes);
+        const Loaded expected = byDocument(path);
+        ASSERT_NE(expected.error.code, 0);
+        ASSERT_NE(expected.error.reason, xml::noElementReason());
+        for (const Way& way : kWays) {
+            SCOPED_TRACE(bytes.toStdString() + " / " + way.name);
+            const Loaded r = way.load(path);
+            EXPECT_EQ(r.error.reason, expected.error.reason);
+            EXPECT_EQ(r.error.line, expected.error.line);
+        }
+    }
+}
+
+// XML reads each CR LF (and each CR alone) as one line feed, in every encoding. libxml2's reader
+// parses its input in pieces of 512 bytes and read a pair CR LF of UTF-16LE split by two pieces as
+// two line feeds: a text of 3,000 lines of every length from 0 to 16 characters, its line ends
+// falling on every place of a piece, is read by every way of loading as the same text of UTF-8 is,
+// in UTF-16LE and UTF-16BE.
+TEST(HostileFiles, EveryLineEndOfAFileOfUtf16IsReadOnce)
+{
+    QString text;
+    QString expected;
+    for (int i = 0; i < 3000; ++i) {
+        const QString line = QString(i % 7, QChar(0xE4)) + QString(i % 3 * 5, QLatin1Char('x'));
+        const QString end = i % 11 == 0 ? QStringLiteral("\r") : QStringLiteral("\r\n");
+        text += line + end;
+        expected += line + QLatin1Char('\n');
+    }
+    const QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n<r><a>") + text +
+                        QStringLiteral("</a></r>\r\n");
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } files[] = {
+        {"UTF-8", QString(xml).replace(QStringLiteral("UTF-16"), QStringLiteral("UTF-8")).toUtf8()},
+        {"UTF-16LE", asUtf16(xml.toUtf8())},
+        {"UTF-16BE", "\xFE\xFF" + QStringEncoder(QStringEncoder::Utf16BE)(xml)},
+    };
+    for (const auto& f : files) {
+        const QString path = writeFile(QStringLiteral("lines.xml"), f.bytes);
+        for (const Way& way : kWays) {
+            SCOPED_TRACE(std::string(f.name) + " / " + way.name);
+            const Loaded r = way.load(path);
+            EXPECT_EQ(r.error.code, 0) << r.error.reason.toStdString();
+            EXPECT_EQ(r.text.count(QLatin1Char('\n')), 3000);
+            EXPECT_EQ(r.text, expected);
+        }
+    }
 }
 
 TEST(HostileFiles, ALineExcerptIsAShortPieceAroundTheColumn)

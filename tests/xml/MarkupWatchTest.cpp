@@ -2,7 +2,9 @@
 // it counts the attributes of each start tag by the '=' signs outside quoted values, and nothing
 // else (text, comments, CDATA sections, processing instructions, the document type with its
 // internal subset, end tags), in whatever pieces the bytes come; a refusal stops the bytes at the
-// '=' of the attribute past the limit and names the element, the line and the column.
+// '=' of the attribute past the limit and names the element (as its file's encoding writes it), the
+// line and the column. An attribute-list declaration of the internal subset, and a declaration of
+// an encoding whose characters the watch would not read as the parser does, end the bytes too.
 #include "xml/XmlInput.h"
 
 #include <QByteArray>
@@ -168,4 +170,189 @@ TEST(MarkupWatch, TheReasonNamesTheElementAndTheLimit)
         xml::manyAttributesReason(QStringLiteral("Film")),
         QStringLiteral("Das Element 'Film' hat mehr als 1000 Attribute; Elemente mit so vielen Attributen "
                        "werden nicht gelesen."));
+}
+
+namespace {
+
+QByteArray utf16le(const QByteArray& utf8)
+{
+    QByteArray out;
+    for (const QChar c : QString::fromUtf8(utf8)) {
+        out.append(char(c.unicode() & 0xFF));
+        out.append(char(c.unicode() >> 8));
+    }
+    return out;
+}
+
+QByteArray ucs4be(const QByteArray& utf8)
+{
+    QByteArray out;
+    for (const char32_t c : QString::fromUtf8(utf8).toUcs4()) {
+        out.append(char(0));
+        out.append(char(c >> 16));
+        out.append(char((c >> 8) & 0xFF));
+        out.append(char(c & 0xFF));
+    }
+    return out;
+}
+
+xml::MarkupWatch fedInPieces(const QByteArray& bytes, qsizetype piece, qsizetype* passed)
+{
+    xml::MarkupWatch watch;
+    *passed = 0;
+    for (qsizetype at = 0; at < bytes.size(); at += piece) {
+        const qsizetype n = std::min(piece, bytes.size() - at);
+        const qsizetype p = watch.feed(bytes.constData() + at, n);
+        *passed += p;
+        if (p < n)
+            break;
+    }
+    return watch;
+}
+
+const qsizetype kPieces[] = {1, 3, 7, 4096};
+
+} // namespace
+
+// An attribute-list declaration of the internal subset ends the input at the last letter of its
+// "<!ATTLIST", in a file of bytes as in one of UTF-16; the word elsewhere (in a comment, an
+// instruction or a literal of the subset, in the content) and the subset's other declarations are
+// passed.
+TEST(MarkupWatch, EndsTheInputAtAnAttributeListOfTheInternalSubset)
+{
+    const QByteArray decl = "<?xml version=\"1.0\"?>\n";
+    const QByteArray attlist = decl + "<!DOCTYPE r [\n<!ELEMENT r ANY>\n<!ATTLIST r a CDATA \"x\">\n]>\n<r/>";
+    for (const qsizetype piece : kPieces) {
+        SCOPED_TRACE(piece);
+        qsizetype passed = 0;
+        const xml::MarkupWatch watch = fedInPieces(attlist, piece, &passed);
+        ASSERT_TRUE(watch.refused());
+        EXPECT_EQ(watch.refusal(), xml::MarkupWatch::Refusal::AttributeList);
+        EXPECT_EQ(watch.reason(), xml::attributeListReason());
+        EXPECT_EQ(watch.line(), 4);
+        EXPECT_EQ(attlist.mid(passed - 8, 9), QByteArray("<!ATTLIST"));
+        // of UTF-16 the piece that holds it goes no further (of its last letter the first byte at most)
+        const QByteArray wide = utf16be(attlist);
+        const xml::MarkupWatch w = fedInPieces(wide, piece, &passed);
+        EXPECT_TRUE(w.refused());
+        EXPECT_EQ(w.line(), 4);
+        EXPECT_LE(passed, wide.indexOf(utf16be("ATTLIST")) + 13);
+    }
+    const QByteArray passedOver[] = {
+        decl + "<!DOCTYPE r [\n<!-- <!ATTLIST r a CDATA 'x'> -->\n<?pi <!ATTLIST ?>\n"
+               "<!NOTATION n SYSTEM \"<!ATTLIST\">\n<!ELEMENT r ANY>\n<!ATTLIS r>\n]>\n<r/>",
+        decl + "<r><!-- <!ATTLIST r a CDATA 'x'> --><![CDATA[<!ATTLIST r a CDATA 'x'>]]>&lt;!ATTLIST</r>",
+    };
+    for (const QByteArray& bytes : passedOver) {
+        for (const qsizetype piece : kPieces) {
+            SCOPED_TRACE(bytes.toStdString() + " " + std::to_string(piece));
+            qsizetype passed = 0;
+            EXPECT_FALSE(fedInPieces(bytes, piece, &passed).refused());
+            EXPECT_EQ(passed, bytes.size());
+        }
+    }
+}
+
+// The watch reads the characters of a file as the parser reads them, or ends the input after the
+// declaration: an encoding whose markup is not that of ASCII is refused, and so is a declaration
+// of a file of UTF-16 or UCS-4 that names another encoding than its first bytes say (libxml2
+// switches to it after the declaration's line). Nothing after the declaration goes on.
+TEST(MarkupWatch, FollowsOnlyTheEncodingsWhoseMarkupItReads)
+{
+    const auto declaring = [](const char* encoding) {
+        return QByteArray("<?xml version=\"1.0\" encoding=\"") + encoding + "\"?>";
+    };
+    const QByteArray body = "\n<r>" +
+                            startTag("Gr\xC3\xB6\xC3\x9F"
+                                     "e",
+                                     3) +
+                            "</r>\n";
+    // "<?xml version="1.0" encoding="IBM037"?>" in EBCDIC, and a body
+    const QByteArray ebcdic =
+        QByteArray("\x4C\x6F\xA7\x94\x93\x40\xA5\x85\x99\xA2\x89\x96\x95\x7E\x7F\xF1\x4B\xF0"
+                   "\x7F\x40\x85\x95\x83\x96\x84\x89\x95\x87\x7E\x7F\xC9\xC2\xD4\xF0\xF3\xF7"
+                   "\x7F\x6F\x6E\x25\x4C\x99\x6E\x4C\x61\x99\x6E");
+    using R = xml::MarkupWatch::Refusal;
+    const QString longName(xml::kMaxDeclaration, QLatin1Char('x'));
+    const struct {
+        const char* name;
+        QByteArray declaration; // the bytes up to the declaration's end
+        QByteArray rest;
+        R refusal;
+        QString reason;
+    } cases[] = {
+        {"no declaration", "", body, R::None, {}},
+        {"a declaration without encoding", "<?xml version=\"1.0\"?>", body, R::None, {}},
+        {"UTF-8", declaring("UTF-8"), body, R::None, {}},
+        {"ISO-8859-15", declaring("ISO-8859-15"), body, R::None, {}},
+        {"Windows-1252", declaring("Windows-1252"), body, R::None, {}},
+        {"US-ASCII in single quotes", "<?xml version='1.0' encoding='us-ascii' ?>", body, R::None, {}},
+        {"a UTF-8 mark and UTF-8", "\xEF\xBB\xBF" + declaring("utf-8"), body, R::None, {}},
+        {"an instruction named like the declaration",
+         "<?xml-stylesheet encoding=\"UTF-7\"?>",
+         body,
+         R::None,
+         {}},
+        {"UTF-7", declaring("UTF-7"), "\n+ADw-r+AD4-", R::Encoding, xml::unreadEncodingReason("UTF-7")},
+        {"UTF-32 in a file of bytes", declaring("UTF-32"), body, R::Encoding,
+         xml::unreadEncodingReason("UTF-32")},
+        {"a name of the parser's own", declaring("EUC-JP"), body, R::Encoding,
+         xml::unreadEncodingReason("EUC-JP")},
+        {"EBCDIC", ebcdic.left(4), ebcdic.mid(4), R::Encoding, xml::unreadEncodingReason("EBCDIC")},
+        {"UTF-16", utf16be(declaring("UTF-16")), utf16be(body), R::None, {}},
+        {"UTF-16LE with its mark", "\xFF\xFE" + utf16le(declaring("UTF-16LE")), utf16le(body), R::None, {}},
+        {"UTF-16 that names ISO-8859-1", utf16le(declaring("ISO-8859-1")), body, R::Encoding,
+         xml::contradictedEncodingReason("UTF-16LE", "ISO-8859-1")},
+        {"UTF-16LE that names UTF-16BE", "\xFF\xFE" + utf16le(declaring("UTF-16BE")), utf16be(body),
+         R::Encoding, xml::contradictedEncodingReason("UTF-16LE", "UTF-16BE")},
+        {"UCS-4", ucs4be(declaring("UCS-4")), ucs4be(body), R::None, {}},
+        {"UCS-4 that names ISO-8859-1", ucs4be(declaring("ISO-8859-1")), body, R::Encoding,
+         xml::contradictedEncodingReason("UCS-4BE", "ISO-8859-1")},
+        {"a declaration too long to tell",
+         "<?xml version=\"1.0\" encoding=\"" + longName.toLatin1().left(xml::kMaxDeclaration - 30),
+         QByteArray(100, 'x') + "\"?>" + body, R::LongDeclaration, xml::longDeclarationReason()},
+    };
+    for (const auto& c : cases) {
+        const QByteArray bytes = c.declaration + c.rest;
+        for (const qsizetype piece : kPieces) {
+            SCOPED_TRACE(std::string(c.name) + ", pieces of " + std::to_string(piece));
+            qsizetype passed = 0;
+            const xml::MarkupWatch watch = fedInPieces(bytes, piece, &passed);
+            EXPECT_EQ(watch.refusal(), c.refusal);
+            EXPECT_EQ(watch.refused(), c.refusal != R::None);
+            if (c.refusal == R::None) {
+                EXPECT_EQ(passed, bytes.size());
+                continue;
+            }
+            EXPECT_EQ(watch.reason(), c.reason);
+            EXPECT_EQ(watch.line(), 1);
+            if (c.refusal == R::LongDeclaration)
+                EXPECT_EQ(passed, xml::kMaxDeclaration + 1);
+            else
+                EXPECT_EQ(passed, c.declaration.size());
+        }
+    }
+}
+
+// The element past the limit is named as the file's encoding writes it (its bytes are those of
+// Windows-1252 there), and the column of a file of UTF-16 counts its characters.
+TEST(MarkupWatch, NamesTheElementInTheEncodingOfItsFile)
+{
+    const QByteArray tag = startTag("Gr\xF6\xDF"
+                                    "e",
+                                    xml::kMaxAttributes + 1, "\x80");
+    const QByteArray cp1252 = "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<r>" + tag;
+    qsizetype passed = 0;
+    const xml::MarkupWatch watch = fedInPieces(cp1252, 4096, &passed);
+    ASSERT_TRUE(watch.refused());
+    EXPECT_EQ(watch.element(), QStringLiteral("Größe"));
+    EXPECT_EQ(watch.reason(), xml::manyAttributesReason(QStringLiteral("Größe")));
+    const QByteArray wide = "\xFF\xFE" + utf16le("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<r>" +
+                                                 startTag("Gr\xC3\xB6\xC3\x9F"
+                                                          "e",
+                                                          xml::kMaxAttributes + 1, "\xE2\x82\xAC"));
+    const xml::MarkupWatch w = fedInPieces(wide, 4096, &passed);
+    ASSERT_TRUE(w.refused());
+    EXPECT_EQ(w.element(), QStringLiteral("Größe"));
+    EXPECT_EQ(w.column(), watch.column());
 }

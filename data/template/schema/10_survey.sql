@@ -471,6 +471,17 @@ CREATE TABLE Import (
     Datum DATETIME
 );
 
+-- What a user typed in a record dialog into a column that an import writes as well (the remark of
+-- a run, the manual class of a section), by table, row and column: the re-import that replaces the
+-- column names what was typed, as long as the column still holds it.
+CREATE TABLE Handeingabe (
+    Tabelle VARCHAR(64) COLLATE UNOCASE NOT NULL,
+    DatensatzID INTEGER NOT NULL,
+    Feld VARCHAR(64) COLLATE UNOCASE NOT NULL,
+    Wert VARCHAR(255) COLLATE UNOCASE,
+    PRIMARY KEY (Tabelle, DatensatzID, Feld)
+);
+
 CREATE TABLE FehlerLog (
     ID INTEGER PRIMARY KEY AUTOINCREMENT,
     Nummer INTEGER,

@@ -105,7 +105,7 @@ template <class Step> void trapped(const ado::ConnectionPtr& conn, Step&& step, 
     conn->releaseSavepoint(kStep);
 }
 
-// Runs a step of the program's own (13 to 15) as trapped does; one that failed is named in failed
+// Runs a step of the program's own (13 to 16) as trapped does; one that failed is named in failed
 // (the table it works on and what it could not do, with the reason), so that the open says so.
 template <class Step>
 void reported(const ado::ConnectionPtr& conn, std::vector<FailedUpgradeStep>& failed, const QString& table,
@@ -920,6 +920,23 @@ void addImportMark(const ado::ConnectionPtr& conn, const QString& table)
                                    "Untersuchung WHERE LiegenID = Liegenschaft.ID AND ImportID <> 0), 0)"));
 }
 
+// 16. The table of what a user typed into a column that an import writes as well (Handeingabe),
+// made as a new project has it when the file lacks it. Nothing typed before is known.
+void addTypedValues(const ado::ConnectionPtr& conn)
+{
+    if (!textsByEngine(conn, "SELECT name FROM sqlite_schema WHERE type = 'table' AND name = ?1 COLLATE NOCASE",
+                       QStringLiteral("Handeingabe"))
+             .isEmpty())
+        return;
+    struct Forget {
+        const ado::ConnectionPtr& conn;
+        ~Forget() { conn->schemaChanged(); }
+    } forget{conn};
+    runByEngine(conn, QStringLiteral("CREATE TABLE Handeingabe (Tabelle VARCHAR(64) COLLATE UNOCASE NOT NULL, "
+                                     "DatensatzID INTEGER NOT NULL, Feld VARCHAR(64) COLLATE UNOCASE NOT NULL, "
+                                     "Wert VARCHAR(255) COLLATE UNOCASE, PRIMARY KEY (Tabelle, DatensatzID, Feld))"));
+}
+
 // The steps, in order (see Upgrades.h): the rows a user changed that the lists kept, and the steps
 // of the program's own that failed.
 UpgradeOutcome upgradeSteps(const ado::ConnectionPtr& conn, const QString& programVersion)
@@ -991,6 +1008,9 @@ UpgradeOutcome upgradeSteps(const ado::ConnectionPtr& conn, const QString& progr
             QStringLiteral("Die Spalte 'ImportID' der Tabelle '%1' konnte nicht angelegt werden").arg(table),
             [&] { addImportMark(conn, table); });
     }
+    reported(conn, outcome.failed, QStringLiteral("Handeingabe"),
+             QStringLiteral("Die Tabelle 'Handeingabe' konnte nicht angelegt werden"),
+             [&] { addTypedValues(conn); });
     return outcome;
 }
 

@@ -52,10 +52,12 @@
 //      the import of its records (a survey the smallest ImportID of its sections and manholes, a
 //      property that of its surveys), or 0 where no import of its records is known, and never
 //      counts as entered by hand.
-// The upgrade is one transaction, each step in a savepoint of its own. Steps 1 to 11, 15, each list
-// of step 13 and each table of step 14 end on an error of their own (the step is undone, the next
-// one runs): steps 1 to 11 silently, steps 13 to 15 naming what failed in the result, so that the
-// open says so (they run again at the next open). Step 12 lets an error of its first query (no
+//  16. The table Handeingabe (what a user typed into a column that an import writes as well: table,
+//      row id, column, value) is made when the file lacks it; it starts empty.
+// The upgrade is one transaction, each step in a savepoint of its own. Steps 1 to 11, 15, 16, each
+// list of step 13 and each table of step 14 end on an error of their own (the step is undone, the
+// next one runs): steps 1 to 11 silently, steps 13 to 16 naming what failed in the result, so that
+// the open says so (they run again at the next open). Step 12 lets an error of its first query (no
 // table Art_Medium) reach the caller; later errors end it silently. An error that ends the
 // transaction or says that the file is locked, full or damaged, a commit that finds the file
 // locked, and step 12's first query undo the whole upgrade and reach the caller; the connection

@@ -2,6 +2,7 @@
 
 #include "basic/Basic.h"
 #include "com/ClassTable.h"
+#include "xml/XsdLexical.h"
 
 void CAuftrag::Init(const QString& strBezeichnung, int32_t lKodierung, const xml::Node& nodInspektionsOrt)
 {
@@ -20,7 +21,7 @@ bool Datenkollektiv::Init(const xml::Node& nodKennung, const xml::Node& nodRegel
     m_kennung = nodKennung.text();
     m_regelwerk = regelwerk;
     if (!nodKommentar.isNull())
-        m_kommentar = nodKommentar.text();
+        m_kommentar = xsd::collapse(nodKommentar.text()); // a token: its collapsed form
     return true;
 }
 

@@ -4,8 +4,11 @@
 #include "com/ComError.h"
 #include "forms/MsgBox.h"
 #include "xml/XmlStream.h"
+#include "xml/XsdLexical.h"
 
+#include <algorithm>
 #include <exception>
+#include <iterator>
 #include <optional>
 #include <stdexcept>
 
@@ -108,16 +111,20 @@ std::optional<QString> firstVersion(const QString& strDatei, bool& readable, xml
     return std::nullopt;
 }
 
-int32_t formatOf(const QString& version)
+} // namespace
+
+int32_t FormatOfVersion(const QString& version)
 {
-    if (version == QLatin1String("2013-02"))
+    // an xsd:gYearMonth, by its value: " 2013-02 " on a line of its own and "2013-02Z" are 2013-02
+    const std::optional<xsd::YearMonth> v = xsd::parseYearMonth(QStringView(version));
+    if (!v)
+        return 0;
+    if (v->year == 2013 && v->month == 2)
         return 2;
-    if (version == QLatin1String("2006-10"))
+    if (v->year == 2006 && v->month == 10)
         return 1;
     return 0;
 }
-
-} // namespace
 
 int32_t FileFormat(const QString& strDatei)
 {
@@ -125,7 +132,7 @@ int32_t FileFormat(const QString& strDatei)
         bool readable = true;
         xml::LoadError error;
         if (const std::optional<QString> version = firstVersion(strDatei, readable, &error))
-            return formatOf(*version);
+            return FormatOfVersion(*version);
         // A file the parser refuses (one that declares an entity, one that is no XML) is told with
         // the refusal's own reason, as a failed pre-read is.
         if (!readable) {
@@ -147,7 +154,7 @@ bool UnknownFormat(const QString& strDatei)
 {
     bool readable = true;
     const std::optional<QString> version = firstVersion(strDatei, readable);
-    return version ? formatOf(*version) == 0 : readable;
+    return version ? FormatOfVersion(*version) == 0 : readable;
 }
 
 QString UndefinedCodeRemark(const QString& code, const QString& comment, int maxLength)
@@ -305,6 +312,17 @@ QVariant GetNodeText(const xml::Node& node, const QString& xpath)
 QString FormatTimecode(const QVariant& hours, const QVariant& minutes, const QVariant& seconds,
                        const QVariant& frames)
 {
+    // A time code read from a negative number (its parts none above 0, one below) is that number
+    // again: its sign once before the digits of its parts.
+    const QVariant* parts[] = {&hours, &minutes, &seconds, &frames};
+    const auto value = [](const QVariant* v) { return basic::IsNull(*v) ? 0 : basic::CLng(*v); };
+    if (std::none_of(std::begin(parts), std::end(parts), [&](const QVariant* v) { return value(v) > 0; }) &&
+        std::any_of(std::begin(parts), std::end(parts), [&](const QVariant* v) { return value(v) < 0; })) {
+        QString text = QStringLiteral("-");
+        for (const QVariant* v : parts)
+            text += twoDigits(-value(v));
+        return text;
+    }
     return twoDigits(hours) + twoDigits(minutes) + twoDigits(seconds) + twoDigits(frames);
 }
 
@@ -333,8 +351,9 @@ xml::Node GetAuftragNodeFromZustKol(const xml::Document& doc, const QVariant& ke
     xml::Node result;
     try {
         walkOrders(doc, kennung.toString(), [&](const xml::Node& auftrag) {
-            if (GetNodeText(auftrag, QStringLiteral("myns:Auftragskennung")).toString() !=
-                auftragskennung.toString())
+            // the key is an integer, compared by its value (" 1 ", "01" and "+1" are one key)
+            const QString key = GetNodeText(auftrag, QStringLiteral("myns:Auftragskennung")).toString();
+            if (key != auftragskennung.toString() && !xsd::sameInteger(key, auftragskennung.toString()))
                 return false;
             result = auftrag;
             return true;

@@ -30,6 +30,9 @@ xml::Document LoadIsybauDocument(const QString& path, const QString& schemaPath 
 // "=", the reason, the source text and the line, each on a line of its own (CR LF).
 QString ParseErrorText(const QString& path, const xml::LoadError& error);
 
+// The format of a Version text, an xsd:gYearMonth read by its value (blanks around it and a time
+// zone are no part of it): 1 for 2006-10, 2 for 2013-02, 0 for any other text.
+int32_t FormatOfVersion(const QString& version);
 // The format of an ISYBAU XML file by its first Version element: 1 for "2006-10", 2 for "2013-02",
 // 0 for any other version; a file without one shows a message box and gives 0. A file that cannot
 // be read up to one (the parser refuses it: it declares an entity, it is no XML) shows the
@@ -102,8 +105,8 @@ QString FormatTimecode(const QVariant& hours, const QVariant& minutes, const QVa
 // The Auftragskennung of the first order with that designation ("<leer>" for an order without one)
 // in the first condition-data collective with that Kennung that has such an order; empty when none.
 QString GetAuftragFromZustKol(const xml::Document& doc, const QVariant& kennung, const QVariant& bezeichnung);
-// The Auftrag element of the first order with that Auftragskennung, found the same way; a null
-// node when none.
+// The Auftrag element of the first order with that Auftragskennung (compared by value, an
+// integer), found the same way; a null node when none.
 xml::Node GetAuftragNodeFromZustKol(const xml::Document& doc, const QVariant& kennung,
                                     const QVariant& auftragskennung);
 

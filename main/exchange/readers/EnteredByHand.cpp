@@ -1,10 +1,12 @@
 #include "readers/EnteredByHand.h"
 
 #include "basic/Basic.h"
+#include "errors/ErrorMessage.h"
 
 #include <QDate>
 #include <QDateTime>
 
+#include <algorithm>
 #include <optional>
 
 namespace exchange {
@@ -97,46 +99,139 @@ KeptValue KeepEntered(const QVariant& stored, const QVariant& file)
     return SameValue(stored, file) ? KeptValue::Keep : KeptValue::Note;
 }
 
+QString XmlTail(const QString& kind, const QString& name)
+{
+    return QStringLiteral(" (") + kind + QLatin1Char('=') + name + QLatin1Char(')');
+}
+
+QString FileTail(const QString& field)
+{
+    return QStringLiteral(" (Feld=") + field + QLatin1Char(')');
+}
+
+namespace {
+
+const QString kShortened = QStringLiteral("…");
+
+// text cut to at most `length` characters after a whole word, marked; "…" alone when not even a
+// word fits.
+QString enteredCutAfterWord(const QString& text, qsizetype length)
+{
+    if (text.size() <= length)
+        return text;
+    const qsizetype room = length - kShortened.size();
+    if (room <= 0)
+        return kShortened;
+    qsizetype end = room;
+    // the cut falls after a word: at a blank, or where the next character begins one
+    if (!text.at(end).isSpace()) {
+        while (end > 0 && !text.at(end - 1).isSpace())
+            --end;
+    }
+    while (end > 0 && text.at(end - 1).isSpace())
+        --end;
+    return end > 0 ? text.left(end) + kShortened : kShortened;
+}
+
+qsizetype enteredDescribedLength(int number, const QVariantList& parameters, const QString& tail)
+{
+    return ErrorMessage::instance().GetErrorMsg(number, parameters).Description.size() + tail.size();
+}
+
+} // namespace
+
+QVariantList FitDescription(int number, QVariantList parameters, const QList<int>& rest, const QList<int>& last,
+                            const QString& tail)
+{
+    for (const QList<int>* order : {&rest, &last}) {
+        for (const int i : *order) {
+            const qsizetype excess = enteredDescribedLength(number, parameters, tail) - kDescriptionRoom;
+            if (excess <= 0)
+                return parameters;
+            if (i < 0 || i >= parameters.size())
+                continue;
+            const QString text = parameters.at(i).toString();
+            if (text.isEmpty() || text == kShortened)
+                continue;
+            // (a parameter that the text names twice gives back twice what it is shortened by)
+            const qsizetype uses = std::max<qsizetype>(
+                1, ErrorMessage::instance().GetErrorMsg(number).Description.count(QStringLiteral("%%1").arg(i + 1)));
+            parameters[i] = enteredCutAfterWord(text, text.size() - (excess + uses - 1) / uses);
+        }
+    }
+    return parameters;
+}
+
 QVariantList KeptValueParameters(const QString& field, const QString& kind, const QString& name,
-                                 const QVariant& stored, const QVariant& file)
+                                 const QVariant& stored, const QVariant& file, const QString& tail)
 {
     // A text of the file for a date column is named as the day it gives.
     QVariant fileValue = file;
     if (enteredIsDate(stored) && !enteredIsDate(file))
         if (const std::optional<QDateTime> moment = enteredDateOf(file))
             fileValue = *moment;
-    return {field, kind, name, enteredShown(stored), enteredShown(fileValue)};
+    // The name and the file's value (what was not taken) stay whole.
+    return FitDescription(kNoteValueKept, {field, kind, name, enteredShown(stored), enteredShown(fileValue)},
+                          {3, 0}, {4}, tail);
 }
 
 namespace {
 
-QString enteredRunText(const records::DroppedRun& run)
+// The names of a run, the full one first, then shorter ones for a row that would not hold it: a
+// section's run by its direction and the day of its survey day, then by its direction alone (a
+// section has one run of a direction); a manhole's by the day.
+QStringList enteredRunTexts(const records::DroppedRun& run)
 {
     const QString day =
         basic::IsNull(run.dayDate)
             ? QString()
             : QStringLiteral("vom ") + run.dayDate.toDate().toString(QStringLiteral("dd.MM.yyyy"));
     if (run.direction.isEmpty())
-        return day.isEmpty() ? QStringLiteral("ohne Untersuchungstag") : day;
+        return {day.isEmpty() ? QStringLiteral("ohne Untersuchungstag") : day};
     const QString direction = QStringLiteral("in Richtung '%1'").arg(run.direction);
-    return day.isEmpty() ? direction : direction + QLatin1Char(' ') + day;
+    if (day.isEmpty())
+        return {direction, QStringLiteral("'%1'").arg(run.direction)};
+    return {direction + QLatin1Char(' ') + day, direction, QStringLiteral("'%1'").arg(run.direction)};
+}
+
+// The parameters of a warning about a run (its name at position 2), with the first name of the run
+// that lets the row hold the rest whole, then fitted.
+QVariantList enteredFitRun(int number, QVariantList parameters, const records::DroppedRun& run,
+                           const QList<int>& last, const QString& tail)
+{
+    for (const QString& text : enteredRunTexts(run)) {
+        parameters[2] = text;
+        if (enteredDescribedLength(number, parameters, tail) <= kDescriptionRoom)
+            return parameters;
+    }
+    return FitDescription(number, parameters, {0, 2}, last, tail);
 }
 
 } // namespace
 
 QVariantList DroppedObservationParameters(const QString& kind, const QString& name,
                                           const records::DroppedRun& run,
-                                          const records::DroppedRun::Observation& observation)
+                                          const records::DroppedRun::Observation& observation,
+                                          const QString& tail)
 {
     const QString station = basic::IsNull(observation.station)
                                 ? QString()
                                 : QString::number(observation.station.toDouble(), 'f', 2);
-    return {kind, name, enteredRunText(run), observation.code, station};
+    // The name and the observation (its code and station) stay whole.
+    return enteredFitRun(kWarnObservationDropped, {kind, name, QString(), observation.code, station}, run, {3},
+                         tail);
 }
 
-QVariantList DroppedRemarkParameters(const QString& kind, const QString& name, const records::DroppedRun& run)
+QVariantList DroppedRemarkParameters(const QString& kind, const QString& name, const records::DroppedRun& run,
+                                     const QString& tail)
 {
-    return {kind, name, enteredRunText(run), run.remark};
+    return enteredFitRun(kWarnRemarkDropped, {kind, name, QString(), run.remark}, run, {3}, tail);
+}
+
+QVariantList DroppedClassParameters(const QString& kind, const QString& name, const QVariant& klasse,
+                                    const QString& tail)
+{
+    return FitDescription(kWarnClassDropped, {kind, name, enteredShown(klasse)}, {0}, {}, tail);
 }
 
 } // namespace exchange

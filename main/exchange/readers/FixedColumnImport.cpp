@@ -726,8 +726,8 @@ bool FixedColumnImport::WriteKept(const ado::RecordsetPtr& rs, const QString& co
     case exchange::KeptValue::Keep:
         return false;
     case exchange::KeptValue::Note:
-        LogDateiFehler(exchange::kNoteValueKept,
-                       exchange::KeptValueParameters(column, kind, name, stored, value));
+        LogDateiFehler(exchange::kNoteValueKept, exchange::KeptValueParameters(column, kind, name, stored, value,
+                                                                               exchange::FileTail(AktFeld())));
         return false;
     }
     return false;
@@ -736,13 +736,22 @@ bool FixedColumnImport::WriteKept(const ado::RecordsetPtr& rs, const QString& co
 void FixedColumnImport::NameDroppedRuns(const std::vector<records::DroppedRun>& dropped, const QString& kind,
                                         const QString& name)
 {
+    const QString tail = exchange::FileTail(AktFeld());
     for (const records::DroppedRun& run : dropped) {
         for (const records::DroppedRun::Observation& o : run.handAdded)
             LogDateiFehler(exchange::kWarnObservationDropped,
-                           exchange::DroppedObservationParameters(kind, name, run, o));
+                           exchange::DroppedObservationParameters(kind, name, run, o, tail));
         if (!run.remark.trimmed().isEmpty())
-            LogDateiFehler(exchange::kWarnRemarkDropped, exchange::DroppedRemarkParameters(kind, name, run));
+            LogDateiFehler(exchange::kWarnRemarkDropped, exchange::DroppedRemarkParameters(kind, name, run, tail));
     }
+}
+
+void FixedColumnImport::NameDroppedClass(const QVariant& dropped, const QVariant& stored, const QString& kind,
+                                         const QString& name)
+{
+    if (!basic::IsNull(dropped) && !exchange::SameValue(dropped, stored))
+        LogDateiFehler(exchange::kWarnClassDropped,
+                       exchange::DroppedClassParameters(kind, name, dropped, exchange::FileTail(AktFeld())));
 }
 
 FixedColumnImport::SurveyDay FixedColumnImport::ReadSurveyDay()

@@ -21,6 +21,7 @@
 #include "forms/MsgBox.h"
 #include "forms/Progress.h"
 #include "xml/XmlStream.h"
+#include "xml/XsdLexical.h"
 
 #include <cmath>
 #include <exception>
@@ -66,10 +67,15 @@ xml::Node firstOf(const xml::Node& from, const xml::ChildPath& path)
     return searchAll(from, path.steps(), 0);
 }
 
-// A number in the file's form: digits with "." as the decimal separator (blanks around it allowed),
-// never the user's locale.
+// A number in the file's form, an xsd:decimal (its integers among them: a sign, leading zeros and
+// blanks around it allowed, "." as the decimal separator), or one with an exponent as an xsd:double
+// writes it ("1.25E1"); never the user's locale.
 bool parseNumber(const QString& text, double& value)
 {
+    if (const std::optional<double> v = xsd::parseDecimal(QStringView(text))) {
+        value = *v;
+        return std::isfinite(value);
+    }
     bool ok = false;
     value = text.trimmed().toDouble(&ok);
     return ok && std::isfinite(value);

@@ -97,6 +97,16 @@ void IsyBau2006ZustReader::EndIfTransactionEnded()
     throw ReadFailed{exchange::TransactionEndedText()};
 }
 
+bool IsyBau2006ZustReader::OfChosenOrder(const QString& key) const
+{
+    return orderKey(key) == m_auftragskennung;
+}
+
+bool IsyBau2006ZustReader::OfOrderOfFile(const QString& key) const
+{
+    return m_orderKeys.contains(orderKey(key));
+}
+
 void IsyBau2006ZustReader::LogReason(const QString& reason)
 {
     // A failure of the whole read that no row names yet: one row on the file itself.
@@ -308,6 +318,8 @@ int32_t IsyBau2006ZustReader::Read(const QString& strDatei, const QString& strZu
     m_cutFirms.clear();
     m_unread.fill(0);
     m_heldRemarks.clear();
+    m_orderKeys.clear();
+    m_fileObjects.clear();
     m_observationInsert[0].reset();
     m_observationInsert[1].reset();
     m_observationRows.clear();
@@ -332,7 +344,7 @@ int32_t IsyBau2006ZustReader::Read(const QString& strDatei, const QString& strZu
         LogReason(m_parseError);
         return -1;
     }
-    m_format = textOf(m_header.first(QStringLiteral("//myns:Version"))) == QLatin1String("2013-02") ? 2 : 1;
+    m_format = isybau::FormatOfVersion(textOf(m_header.first(QStringLiteral("//myns:Version")))) == 2 ? 2 : 1;
     const ado::ConnectionPtr conn = catalogue().connFQ();
     m_methods.clear();
     for (const ado::RecordsetPtr rs = conn->execute(QStringLiteral("SELECT ID FROM Untersuchungsart"));
@@ -375,6 +387,15 @@ int32_t IsyBau2006ZustReader::Read(const QString& strDatei, const QString& strZu
                                "Auftragskennung.")
                     .arg(strZustKoll, strAuftrag)};
         m_order = modIsyXmlUtil::GetAuftragNodeFromZustKol(m_header, strZustKoll, m_auftragskennung);
+        // The keys of the collective's orders, as they are compared: an object or a film names its
+        // order by one of them.
+        m_auftragskennung = orderKey(m_auftragskennung);
+        m_orderKeys.clear();
+        for (const xml::Node& k :
+             m_header.select(QStringLiteral("//myns:Datenkollektive/myns:Zustandsdatenkollektiv")))
+            if (k.textOf(QStringLiteral("myns:Kennung")).toString() == strZustKoll)
+                for (const xml::Node& a : k.select(QStringLiteral("myns:Auftraege/myns:Auftrag")))
+                    m_orderKeys.insert(orderKey(textOf(a.child(QStringLiteral("Auftragskennung")))));
         // The order as Read chose it (the designation decides, as in the list of the dialog).
         for (const xml::Node& k :
              m_header.select(QStringLiteral("//myns:Datenkollektive/myns:Zustandsdatenkollektiv"))) {
@@ -530,16 +551,17 @@ int32_t IsyBau2006ZustReader::ReadUntersuchung(const QString& name, int32_t prop
             m_parseError = QStringLiteral("Der Auftrag '%1' nennt kein Kodiersystem.").arg(designation);
             return -1;
         }
-        const QString text = kod.text();
-        if (text != QLatin1String("2") && text != QLatin1String("4") && text != QLatin1String("5") &&
-            text != QLatin1String("7")) {
+        // An integer by its value: " 7 " on a line of its own and "07" are 7.
+        const std::optional<int32_t> code = wholeNumber(kod.text());
+        if (!code || (*code != 2 && *code != 4 && *code != 5 && *code != 7)) {
+            const QString text = xsd::collapse(kod.text());
             LogXmlError(1321, kod, QStringLiteral("Auftrag"), designation, text);
             m_parseError = QStringLiteral("Das Kodiersystem '%1' des Auftrags '%2' wird nicht unterstützt "
                                           "(unterstützt sind 2, 4, 5 und 7).")
                                .arg(text, designation);
             return -1;
         }
-        m_kodiersystem = text.toInt();
+        m_kodiersystem = *code;
         versionsNr = modUtil::VersionsNrFromKodierung(m_kodiersystem);
     }
 
@@ -581,19 +603,30 @@ int32_t IsyBau2006ZustReader::ReadUntersuchung(const QString& name, int32_t prop
     const xml::Node kommentar = entry.first(QStringLiteral("myns:Kommentar"));
     if (!kommentar.isNull())
         put(QStringLiteral("Bemerkung"),
-            Fitted(kommentar.text(), exchange::TextSize(*rs, QStringLiteral("Bemerkung")), kommentar,
+            Fitted(xsd::collapse(kommentar.text()), exchange::TextSize(*rs, QStringLiteral("Bemerkung")), kommentar,
                    QStringLiteral("Zustandskollektiv"), m_kennung, QStringLiteral("Kommentar")),
             QStringLiteral("Kommentar"), kommentar);
     if (!m_order.isNull()) {
         // (a rule set the register does not give counts as 0, but changes nothing entered)
         if (!keep || !regelwerkNode.isNull())
             put(QStringLiteral("Regelwerk"), regelwerk, QStringLiteral("Regelwerk"), regelwerkNode);
-        const std::pair<const char*, Take> orderRows[] = {
-            {"Auftragsnummer", Take::WhenPresent}, {"Auftragskennung", Take::WhenPresent},
-            {"Auftragsdatum", Take::Date},         {"Auftragsart", Take::WholeNumber},
-            {"Inspektionsort", Take::WhenPresent}, {"Inspektionszweck", Take::WholeNumber},
-            {"Auftragnehmer", Take::WhenPresent},  {"Systemname", Take::WhenPresent},
-            {"Version", Take::WhenPresent},        {"InspektionsdatumEnde", Take::WhenPresent},
+        // (the order's key is an integer, stored in its canonical form; the end of the inspections a
+        // date, as the order's date)
+        const struct {
+            const char* element;
+            Take how;
+            zustand::Lexical lexical;
+        } orderRows[] = {
+            {"Auftragsnummer", Take::WhenPresent, zustand::Lexical::String},
+            {"Auftragskennung", Take::WhenPresent, zustand::Lexical::Integer},
+            {"Auftragsdatum", Take::Date, zustand::Lexical::String},
+            {"Auftragsart", Take::WholeNumber, zustand::Lexical::String},
+            {"Inspektionsort", Take::WhenPresent, zustand::Lexical::String},
+            {"Inspektionszweck", Take::WholeNumber, zustand::Lexical::String},
+            {"Auftragnehmer", Take::WhenPresent, zustand::Lexical::String},
+            {"Systemname", Take::WhenPresent, zustand::Lexical::String},
+            {"Version", Take::WhenPresent, zustand::Lexical::String},
+            {"InspektionsdatumEnde", Take::Date, zustand::Lexical::String},
         };
         const auto keptValue = [&](const QString& c, const QVariant& v) {
             WriteKept(kept, c, v, kept.label, kept.element);
@@ -606,14 +639,15 @@ int32_t IsyBau2006ZustReader::ReadUntersuchung(const QString& name, int32_t prop
                  rs.get()};
         if (keep)
             t.kept = &kept;
-        for (const auto& [element, how] : orderRows) {
-            const QString e = QString::fromLatin1(element);
+        for (const auto& row : orderRows) {
+            const QString e = QString::fromLatin1(row.element);
             Apply(FieldRule{e,
                             e == QLatin1String("Inspektionsort") ? QStringLiteral("InspektionsOrt") : e,
-                            how,
+                            row.how,
                             0,
                             {},
-                            e},
+                            e,
+                            row.lexical},
                   m_order.child(e), t);
         }
         const xml::Node kod = m_order.child(QStringLiteral("Kodiersystem"));
@@ -702,7 +736,8 @@ void IsyBau2006ZustReader::WriteKept(KeptRecord& record, const QString& column, 
         break;
     case exchange::KeptValue::Note:
         LogXmlError(exchange::kNoteValueKept, element, record.kind, record.name,
-                    exchange::KeptValueParameters(label, record.kind, record.name, stored, value));
+                    exchange::KeptValueParameters(label, record.kind, record.name, stored, value,
+                                                  exchange::XmlTail(record.kind, record.name)));
         break;
     }
 }

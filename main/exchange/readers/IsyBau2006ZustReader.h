@@ -20,6 +20,11 @@
 // with one value is logged and counted, and reading goes on; an observation that fails is left out
 // (its row is never written) and the next observation follows. Numbers are read as XML decimals
 // (a point, never the user's locale); a text that is none is reported (1301), never stored as 0.
+// Every value is read as its published XML Schema type defines it (xml/XsdLexical.h), not as one
+// writer happens to write it: blanks around it, a sign and leading zeros of an integer (the keys of
+// the orders are compared by value), a time zone of a date or a time (a time keeps its clock time
+// as written, to the second), a token's inner white space; only what a column cannot hold is
+// refused (1302).
 #include "readers/XmlReaderPosition.h"
 
 #include "isybau2006/Datenkollektiv.h"
@@ -75,20 +80,34 @@ enum class Take {
     List,        // one of the values of list (1305 when not); empty or missing writes nothing
     AsIs,        // the text unchanged, only when not empty
     WhenPresent, // the text unchanged whenever the element exists (also empty)
-    Date,        // an XML date, only when not empty (1301 when it is none)
+    Date,        // an XML date, the date as written (a time zone does not move it), only when not
+                 // empty (1301 when it is none)
+    Time,        // an XML time: its clock time as written, to the second (a time zone and a fraction
+                 // of a second are dropped), only when not empty (1301 when it is none)
     WholeNumber, // a 32-bit whole number, only when not empty (1301 when it is none)
     NodeText,    // the text, an empty text when the element is missing
-    NumberText,  // an XML decimal into a text column: the element's text itself, trimmed, when it is
-                 // a number (1301 when it is none); empty or missing writes nothing
+    NumberText,  // an XML decimal into a text column: a whole number in its canonical form ("+007"
+                 // gives "7"), any other number its text, trimmed (1301 when it is none); empty or
+                 // missing writes nothing
     Boolean,     // an XML Boolean ("true", "false", "1", "0"; any number, 0 being False), only when
                  // not empty (1301 when it is none)
     Method,      // the inspection method: a code of the project's table Untersuchungsart; the codes
                  // of a 2013-02 file are translated (InspektionsverfahrenFromFormat), 1305 when none
 };
 
+// The published type of an element whose text a rule takes as a text (Text, AsIs, WhenPresent,
+// NodeText): what of the text is its value.
+enum class Lexical {
+    String,  // xsd:string: the text as it stands
+    Token,   // xsd:token: its collapsed form (tabs and line feeds blanks, runs of blanks one, none at
+             // its ends)
+    Integer, // xsd:integer (an order's key, say): its canonical form when it is one (" +01 " gives
+             // "1"), else the text as it stands (a text of an earlier file)
+};
+
 // One row of a reading table: the element path (local names below the table's base element,
-// separated by "/"), the column, how the value is taken, its length or list, and the name the
-// reports give the value (their %1).
+// separated by "/"), the column, how the value is taken, its length or list, the name the
+// reports give the value (their %1), and the published type of a text.
 struct FieldRule {
     QString path;
     QString column;
@@ -96,6 +115,7 @@ struct FieldRule {
     int length = 0;
     QVariantList list;
     QString label;
+    Lexical lexical = Lexical::String;
 };
 
 // Property (below Admindaten/Liegenschaft, Admindaten/Verwaltung and Datenkollektive).
@@ -134,9 +154,11 @@ struct CompiledRules {
 CompiledRules Compile(const QList<FieldRule>& rules, const QStringList& extraNames = {},
                       const QStringList& columns = {});
 
-// The four parts of a time code: "hhmmssff" (a shorter digit string filled with leading zeros to
-// eight; a longer one gives its first six and its last two digits), "hh:mm:ss" or "hh:mm:ss:ff"
-// (frames 0). Nothing for any other text.
+// The four parts of a time code: an integer, as the format types it, of the form "hhmmssff" (its
+// value's digits filled with leading zeros to eight: "+02241310", "2241310" and "0002241310" are
+// 02:24:13:10; the parts of a negative value are negative; a digit string beyond eight digits gives
+// its first six and its last two digits as written), or "hh:mm:ss" or "hh:mm:ss:ff" (frames 0).
+// Nothing for any other text.
 struct Timecode {
     int32_t hours = 0, minutes = 0, seconds = 0, frames = 0;
 };
@@ -350,7 +372,15 @@ private:
     int32_t m_kodiersystem = 0;
     int32_t m_format = 1;     // 1 "2006-10", 2 "2013-02": the version of the file read
     QList<int32_t> m_methods; // the codes of the project's table Untersuchungsart
-    QString m_auftragskennung;
+    QString m_auftragskennung; // the chosen order's key, as orderKey compares it
+    QSet<QString> m_orderKeys;  // the keys of the collective's orders, likewise
+    // Whether a key of the file (an object's or a film's Auftragskennung) names the chosen order, or
+    // an order of the collective (by value: " 1 ", "01" and "+1" are one key).
+    bool OfChosenOrder(const QString& key) const;
+    bool OfOrderOfFile(const QString& key) const;
+    // The names of the collective's inspected objects read so far (of every order), which its film
+    // objects name.
+    QSet<QString> m_fileObjects;
     QString m_kennung;
     xml::Document m_header; // administrative data, register and orders of the file
     xml::Node m_order;      // the chosen order in m_header

@@ -26,8 +26,16 @@ void IsyBau2006ZustReader::ReadFilme(const xml::Node& filme)
 void IsyBau2006ZustReader::ReadFilm(const xml::Node& film)
 {
     const xml::Node kennung = film.child(QStringLiteral("Auftragskennung"));
-    if (kennung.isNull() || kennung.text() != m_auftragskennung)
+    if (kennung.isNull())
         return;
+    if (!OfChosenOrder(kennung.text())) {
+        // A film of another order of the collective is that order's; one of an order the file does
+        // not hold is named, with its key.
+        if (!OfOrderOfFile(kennung.text()))
+            LogXmlError(1305, kennung, QStringLiteral("Film"), textOf(film.child(QStringLiteral("Filmname"))),
+                        QStringLiteral("Auftragskennung"), xsd::collapse(kennung.text()));
+        return;
+    }
     for (const xml::Node& file : film.child(QStringLiteral("Datendateien")).children())
         if (file.name() == QLatin1String("Datendatei"))
             ++m_unread[UnreadKind::FilmDataFile];
@@ -66,15 +74,19 @@ void IsyBau2006ZustReader::ReadFilm(const xml::Node& film)
         const std::pair<const char*, const char*> frames[] = {
             {"Frame/fps", "FrameFps"}, {"Frame/Start", "FrameStart"}, {"Frame/Ende", "FrameEnde"}};
         for (const auto& [path, column] : frames) {
-            const QString text = textOf(film.child(QString::fromLatin1(path)));
+            const xml::Node element = film.child(QString::fromLatin1(path));
+            const QString text = textOf(element);
             if (text.isEmpty())
                 continue;
-            // Whole numbers (rounded): one beyond the range of a Long is as bad a value as no number.
-            const std::optional<double> n = zustand::ParseDecimal(text);
-            if (const std::optional<int32_t> whole = n ? basic::ToLong(*n) : std::nullopt)
-                t.value(QString::fromLatin1(column), *whole);
-            else
+            // Whole numbers (a decimal rounded), of the ten digits the format allows; a number of
+            // more digits than any column holds is refused.
+            const WholeValue whole = wholeValueOf(text, true);
+            if (!whole.number)
                 LogXmlError(1301, film, QStringLiteral("Film"), name, QString::fromLatin1(column));
+            else if (whole.tooLarge)
+                LogXmlError(1302, element, QStringLiteral("Film"), name, QString::fromLatin1(column));
+            else if (!basic::IsNull(whole.value))
+                t.value(QString::fromLatin1(column), whole.value);
         }
         m_film->Update();
         filmId = basic::CLng(m_film->Value(QStringLiteral("Id")));
@@ -96,8 +108,16 @@ void IsyBau2006ZustReader::ReadFilm(const xml::Node& film)
                 LogXmlError(1301, objekt, QStringLiteral("FilmObjekt"), oname, QStringLiteral("Typ"));
                 continue;
             }
-            if ((*typ != 1 && *typ != 2) || !m_haltung->FindByName(oname))
+            if (*typ != 1 && *typ != 2)
                 continue;
+            if (!m_haltung->FindByName(oname)) {
+                // An object of the file that was not stored (of another order, refused) is passed
+                // over; one the file does not hold is named.
+                if (!m_fileObjects.contains(oname))
+                    LogXmlError(1305, objekt, QStringLiteral("FilmObjekt"), oname,
+                                QStringLiteral("Objektbezeichnung"), oname);
+                continue;
+            }
             const int32_t haltId = basic::CLng(m_haltung->Value(QStringLiteral("Id")));
             const QString direction = textOf(objekt.child(QStringLiteral("Inspektionsrichtung")));
             // The film's object of this section in this direction is overwritten, else one is
@@ -123,19 +143,22 @@ void IsyBau2006ZustReader::ReadFilm(const xml::Node& film)
             m_filmOffset->AddNew();
             m_filmOffset->setValue(QStringLiteral("FilmId"), filmId);
             for (const char* column : {"TcFrameNr", "MPEGFrameNr"}) {
-                const QString text = textOf(offset.child(QString::fromLatin1(column)));
+                const xml::Node element = offset.child(QString::fromLatin1(column));
+                const QString text = textOf(element);
                 if (text.isEmpty())
                     continue;
                 last = text;
-                const std::optional<double> n = zustand::ParseDecimal(text);
-                if (!n)
+                // Frame numbers of the ten digits the format allows (a decimal rounded); one of more
+                // digits than the column holds is refused, and the offset keeps the other.
+                const WholeValue frame = wholeValueOf(text, true);
+                if (!frame.number)
                     raiseError(QStringLiteral("Die Bildnummer '") + xml::excerpt(text) +
                                QStringLiteral("' ist keine Zahl."));
-                const std::optional<int32_t> frame = basic::ToLong(*n);
-                if (!frame)
-                    raiseError(QStringLiteral("Die Bildnummer '") + xml::excerpt(text) +
-                               QStringLiteral("' liegt außerhalb des Bereichs der ganzen Zahlen."));
-                m_filmOffset->setValue(QString::fromLatin1(column), *frame);
+                if (frame.tooLarge)
+                    LogXmlError(1302, element, QStringLiteral("FilmOffset"), xsd::collapse(text),
+                                QString::fromLatin1(column));
+                else
+                    m_filmOffset->setValue(QString::fromLatin1(column), frame.value);
             }
             m_filmOffset->Update();
         } catch (const std::exception& e) {

@@ -214,16 +214,26 @@ void IsyBau2006ZustReader::CopyBelow(xml::StreamReader& in, xml::DocumentBuilder
 
 void IsyBau2006ZustReader::ReadObject(const xml::Node& anlage)
 {
+    m_fileObjects.insert(textOf(anlage.child(kIsyBau2006ZustReaderPathObjektbezeichnung)));
     // The tightness tests of the chosen order, whatever the object's inspection
     for (const xml::Node& test : anlage.child(QStringLiteral("Dichtheitspruefungen")).children())
         if (test.name() == QLatin1String("Pruefung") &&
-            textOf(test.child(QStringLiteral("Auftragskennung"))) == m_auftragskennung)
+            OfChosenOrder(textOf(test.child(QStringLiteral("Auftragskennung")))))
             ++m_unread[UnreadKind::TightnessTest];
     const xml::Node kennung = anlage.child(kPathAuftragskennung);
-    if (kennung.isNull() || kennung.text() != m_auftragskennung)
+    if (kennung.isNull())
         return;
-    CountUnread(anlage.child(QStringLiteral("OptischeInspektion")));
     const xml::Node typNode = anlage.child(kPathAnlagentyp);
+    if (!OfChosenOrder(kennung.text())) {
+        // The inspection of another order of the collective is that order's; one of an order the
+        // file does not hold is named, with its key.
+        if (!OfOrderOfFile(kennung.text()))
+            LogXmlError(1305, kennung, wholeNumber(textOf(typNode)) == 3 ? kSchacht : kHaltung,
+                        textOf(anlage.child(kIsyBau2006ZustReaderPathObjektbezeichnung)),
+                        QStringLiteral("Auftragskennung"), xsd::collapse(kennung.text()));
+        return;
+    }
+    CountUnread(anlage.child(QStringLiteral("OptischeInspektion")));
     const std::optional<int32_t> typ = wholeNumber(textOf(typNode));
     if (!typ) {
         LogXmlError(1301, typNode.isNull() ? anlage : typNode, kHaltung,
@@ -317,6 +327,13 @@ void IsyBau2006ZustReader::ReadHaltung(const xml::Node& anlage, int32_t anlagenT
             t.value(QStringLiteral("UntersuchungId"), m_untersuchungId);
             t.value(QStringLiteral("ImportID"), m_importId);
             m_haltung->Update();
+            // The manual class a user typed, reset with the results the file replaces, is named
+            // unless the file brings it again.
+            const QVariant dropped = m_haltung->TakeDroppedManualClass();
+            if (!basic::IsNull(dropped) && !exchange::SameValue(dropped, m_haltung->Value(QStringLiteral("HKlasseM"))))
+                LogXmlError(exchange::kWarnClassDropped, anlage, kHaltung, name,
+                            exchange::DroppedClassParameters(exchange::kKindHaltung, name, dropped,
+                                                             exchange::XmlTail(kHaltung, name)));
         }
         id = basic::CLng(m_haltung->Value(QStringLiteral("Id")));
     } catch (const std::exception& e) {
@@ -354,7 +371,8 @@ void IsyBau2006ZustReader::NameDroppedRuns(std::vector<records::DroppedRun> drop
     for (records::DroppedRun& run : dropped) {
         for (const records::DroppedRun::Observation& o : run.handAdded)
             LogXmlError(exchange::kWarnObservationDropped, anlage, manhole ? kSchacht : kHaltung, name,
-                        exchange::DroppedObservationParameters(kind, name, run, o));
+                        exchange::DroppedObservationParameters(
+                            kind, name, run, o, exchange::XmlTail(manhole ? kSchacht : kHaltung, name)));
         if (!run.remark.trimmed().isEmpty())
             m_heldRemarks.push_back({objectId, manhole, name, std::move(run)});
     }
@@ -374,7 +392,8 @@ void IsyBau2006ZustReader::HeldRemarksMet(int32_t objectId, bool manhole, const 
         if (it->run.remark.trimmed() != written)
             LogXmlError(exchange::kWarnRemarkDropped, inspektion, manhole ? kSchacht : kHaltung, it->name,
                         exchange::DroppedRemarkParameters(
-                            manhole ? exchange::kKindSchacht : exchange::kKindHaltung, it->name, it->run));
+                            manhole ? exchange::kKindSchacht : exchange::kKindHaltung, it->name, it->run,
+                            exchange::XmlTail(manhole ? kSchacht : kHaltung, it->name)));
         it = m_heldRemarks.erase(it);
     }
 }
@@ -384,7 +403,8 @@ void IsyBau2006ZustReader::NameHeldRemarks()
     for (const HeldRemark& held : std::exchange(m_heldRemarks, {}))
         LogXmlError(exchange::kWarnRemarkDropped, QString(), held.manhole ? kSchacht : kHaltung, held.name,
                     exchange::DroppedRemarkParameters(
-                        held.manhole ? exchange::kKindSchacht : exchange::kKindHaltung, held.name, held.run));
+                        held.manhole ? exchange::kKindSchacht : exchange::kKindHaltung, held.name, held.run,
+                        exchange::XmlTail(held.manhole ? kSchacht : kHaltung, held.name)));
 }
 
 void IsyBau2006ZustReader::ReadHaltungZustand(int32_t haltungId, const xml::Node& inspektion,
@@ -475,6 +495,13 @@ void IsyBau2006ZustReader::ReadSchacht(const xml::Node& anlage)
             t.value(QStringLiteral("UntersuchungId"), m_untersuchungId);
             t.value(QStringLiteral("ImportID"), m_importId);
             m_schacht->Update();
+            // The manual class a user typed, reset with the results the file replaces, is named
+            // unless the file brings it again.
+            const QVariant dropped = m_schacht->TakeDroppedManualClass();
+            if (!basic::IsNull(dropped) && !exchange::SameValue(dropped, m_schacht->Value(QStringLiteral("SKlasseM"))))
+                LogXmlError(exchange::kWarnClassDropped, anlage, kSchacht, name,
+                            exchange::DroppedClassParameters(exchange::kKindSchacht, name, dropped,
+                                                             exchange::XmlTail(kSchacht, name)));
         }
         id = basic::CLng(m_schacht->Value(QStringLiteral("Id")));
     } catch (const std::exception& e) {

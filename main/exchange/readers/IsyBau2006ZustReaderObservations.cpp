@@ -16,6 +16,7 @@
 #include "core/data/TabellenID.h"
 
 #include "ado/Statement.h"
+#include "basic/Basic.h"
 #include "xml/XmlStream.h"
 
 #include <algorithm>
@@ -363,12 +364,16 @@ void IsyBau2006ZustReader::ReadObservation(const QString& name, const xml::Node&
             const QString text = textOf(children[counter]);
             if (text.isEmpty())
                 continue;
-            if (const std::optional<int32_t> n = wholeNumber(text)) {
-                row[cTmcStd] = *n;
-                row[cArtPosition] = art;
-            } else {
+            // integers, a frame number of the ten digits the format allows among them
+            const WholeValue n = wholeValueOf(text, false);
+            if (!n.number)
                 LogXmlError(1301, obs, kind, name, table.rules.names.name(counter));
-            }
+            else if (n.tooLarge)
+                LogXmlError(1302, children[counter], kind, name, table.rules.names.name(counter));
+            if (!n.number || n.tooLarge || basic::IsNull(n.value))
+                continue;
+            row[cTmcStd] = n.value;
+            row[cArtPosition] = art;
         }
         QByteArray timecodeBuffer;
         const QByteArrayView timecode = children[eTimecode].textUtf8(timecodeBuffer);
@@ -385,7 +390,8 @@ void IsyBau2006ZustReader::ReadObservation(const QString& name, const xml::Node&
         }
         // The remark of an undefined code keeps its note (the checks and the exports read the code
         // there) and the file's comment behind it.
-        const QString kommentar = textOf(children[eKommentar]);
+        // (a token: its value is its collapsed form)
+        const QString kommentar = xsd::collapse(textOf(children[eKommentar]));
         const int remarkSize =
             m_observationSizes[manhole].empty() ? 0 : m_observationSizes[manhole][cBemerkung];
         if (undefined) {

@@ -10,10 +10,12 @@
 
 #include "ado/Recordset.h"
 #include "com/ComError.h"
+#include "xml/XsdLexical.h"
 
 #include <QDate>
 #include <QStringList>
 
+#include <cmath>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -32,28 +34,37 @@ inline QString textOf(const xml::Node& n)
     return n.isNull() ? QString() : n.text();
 }
 
+// A 32-bit whole number of the file: an xsd:integer (" +01 " is 1); nothing for any other text and
+// for a number beyond the range.
 inline std::optional<int32_t> wholeNumber(const QString& text)
 {
-    const QStringView t = QStringView(text).trimmed();
-    qsizetype i = t.startsWith(QLatin1Char('+')) || t.startsWith(QLatin1Char('-')) ? 1 : 0;
-    if (i >= t.size())
-        return std::nullopt;
-    for (; i < t.size(); ++i)
-        if (!t[i].isDigit() || t[i].unicode() >= 128)
-            return std::nullopt;
-    bool ok = false;
-    const int32_t v = t.toInt(&ok);
-    return ok ? std::optional(v) : std::nullopt;
+    const std::optional<xsd::Integer> n = xsd::parseInteger(QStringView(text));
+    return n ? n->toInt32() : std::nullopt;
 }
 
-inline std::optional<QDate> xmlDate(const QString& text)
+// A date of the file: an xsd:date, the date as written (a time zone does not move it), or the
+// first ten characters of a text in the form year-month-day (a date with its time, of an earlier
+// file). Nothing for any other text, and for a date beyond the years 1 to 9999 (beyond tells it).
+inline std::optional<QDate> xmlDate(const QString& text, bool* beyond = nullptr)
 {
+    if (beyond)
+        *beyond = false;
+    if (const std::optional<xsd::Date> d = xsd::parseDate(QStringView(text))) {
+        const std::optional<QDate> day = d->calendarDate();
+        if (!day && beyond)
+            *beyond = true;
+        return day;
+    }
     const QDate d = QDate::fromString(text.trimmed().left(10), Qt::ISODate);
     return d.isValid() ? std::optional(d) : std::nullopt;
 }
 
+// A truth value of the file: an xsd:boolean, also "true" and "false" in any letter case and any
+// number (0 False).
 inline std::optional<bool> xmlBoolean(const QString& text)
 {
+    if (const std::optional<bool> b = xsd::parseBoolean(QStringView(text)))
+        return b;
     const QString t = text.trimmed().toLower();
     if (t == QLatin1String("true"))
         return true;
@@ -62,6 +73,54 @@ inline std::optional<bool> xmlBoolean(const QString& text)
     if (const std::optional<double> n = zustand::ParseDecimal(t))
         return *n != 0;
     return std::nullopt;
+}
+
+// A whole number of the file for a column of whole numbers (which holds 64 bits): an xsd:integer,
+// one of 32 bits as such and a larger one as a 64-bit number (a frame number of the format's ten
+// digits), and with decimals a decimal rounded half to even (an earlier file's "25.0"). Null for an
+// empty text; number false for a text that is none (blanks alone too), tooLarge for a number no
+// column holds.
+struct WholeValue {
+    QVariant value;
+    bool number = true;
+    bool tooLarge = false;
+};
+inline WholeValue wholeValueOf(const QString& text, bool decimals)
+{
+    WholeValue w;
+    if (text.isEmpty())
+        return w;
+    if (const std::optional<xsd::Integer> n = xsd::parseInteger(QStringView(text))) {
+        if (const std::optional<int32_t> v = n->toInt32())
+            w.value = *v;
+        else if (const std::optional<int64_t> v64 = n->toInt64())
+            w.value = qlonglong(*v64);
+        else
+            w.tooLarge = true;
+        return w;
+    }
+    const std::optional<double> d = decimals ? zustand::ParseDecimal(text) : std::nullopt;
+    if (!d) {
+        w.number = false;
+        return w;
+    }
+    const double r = std::nearbyint(*d); // half to even
+    if (r >= -2147483648.0 && r <= 2147483647.0)
+        w.value = int32_t(r);
+    else if (std::fabs(r) < 9.2e18)
+        w.value = qlonglong(r);
+    else
+        w.tooLarge = true;
+    return w;
+}
+
+// An order's key (Auftragskennung, an xsd:integer) as it is compared: its canonical form, so that
+// " 1 ", "01" and "+1" are one key; a text that is no integer (of an earlier file) as it stands.
+inline QString orderKey(const QString& text)
+{
+    if (const std::optional<QString> canonical = xsd::canonicalInteger(QStringView(text)))
+        return *canonical;
+    return text;
 }
 
 inline void cancelPending(const ado::RecordsetPtr& rs)

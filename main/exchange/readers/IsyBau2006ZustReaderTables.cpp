@@ -2,10 +2,12 @@
 // column, how, and under which name the reports give it.
 #include "readers/IsyBau2006ZustReader.h"
 
+#include "xml/XsdLexical.h"
+
 #include <QRegularExpression>
 #include <QStringView>
 
-#include <charconv>
+#include <algorithm>
 #include <string_view>
 
 namespace zustand {
@@ -57,6 +59,13 @@ FieldRule take(Take how, const char* path, const char* column, const char* label
     return {QString::fromLatin1(path), QString::fromLatin1(column), how, 0, {}, QString::fromLatin1(label)};
 }
 
+// A rule of a text of another published type than xsd:string.
+FieldRule typed(FieldRule rule, Lexical lexical)
+{
+    rule.lexical = lexical;
+    return rule;
+}
+
 } // namespace
 
 const QList<FieldRule>& PropertyRules()
@@ -66,7 +75,7 @@ const QList<FieldRule>& PropertyRules()
         text("Objektnummer", "LKennummer", 4, "Objektnummer"),
         text("LiegenschaftsPLZ", "plz", 5, "LiegenschaftsPLZ"),
         text("Liegenschaftsort", "Ort", 40, "Liegenschaftsort"),
-        take(Take::WhenPresent, "Liegenschaftsnutzung", "LiegenschaftsNutzung"),
+        typed(take(Take::WhenPresent, "Liegenschaftsnutzung", "LiegenschaftsNutzung"), Lexical::Token),
         text("Liegenschaftsstrasse", "Strasse", 40, "Liegenschaftsstrasse"),
     };
     return rules;
@@ -83,7 +92,7 @@ const QList<FieldRule>& AdministrationRules()
         text("NummerDienststelleBaudurchfuehrung", "BauamtsNr", 5, "NummerDienststelleBaudurchfuehrung"),
         text("Zustaendigkeitsbereich", "Zustaendigkeit", 10, "Zustaendigkeitsbereich"),
         text("Aktenzeichen", "Aktenzeichen", 15, "Aktenzeichen"),
-        take(Take::WhenPresent, "Kommentar", "Bemerkung"),
+        typed(take(Take::WhenPresent, "Kommentar", "Bemerkung"), Lexical::Token),
         list("Abwasserbeseitigungspflicht", "AbwBesPflicht", numbers(1, 2), "Abwasserbeseitigungspflicht"),
         text("Wasserbehoerde", "Wasserbehoerde", 40, "Wasserbehoerde"),
         take(Take::Date, "AblaufEinleitungsgenehmigung", "EinlGenehmigung", "AblaufEinleitungsgenehmigung"),
@@ -142,13 +151,13 @@ const QList<FieldRule>& SectionRunRules()
         take(Take::Method, "Inspektionsverfahren", "UnterArt", "Inspektionsverfahren"),
         text("Videoablagereferenz", "VKassetteNr", 30, "Videoablagereferenz"),
         text("NameUntersucher", "Untersucher", 40, "NameUntersucher"),
-        take(Take::AsIs, "Uhrzeit", "Uhrzeit"),
+        take(Take::Time, "Uhrzeit", "Uhrzeit", "Uhrzeit"),
         list("Wetter", "WetterId", numbers(1, 3), "Wetter"),
-        take(Take::AsIs, "Temperatur", "Temperatur"),
+        number("Temperatur", "Temperatur", "Temperatur"),
         take(Take::Boolean, "Reinigung", "Reinigung", "Reinigung"),
         list("VideoSpeichermedium", "VideoSpeicherMediumId", numbers(1, 6), "VideoSpeicherMedium"),
         list("Wasserhaltung", "WasserhaltungId", numbers(1, 6), "Wasserhaltung"),
-        take(Take::AsIs, "Bemerkung", "Bemerkung"),
+        typed(take(Take::AsIs, "Bemerkung", "Bemerkung"), Lexical::Token),
         list("Rohrleitung/ArtVideoreferenz", "ArtVideoAblReferenz", numbers(1, 5), "ArtVideoreferenz"),
         list("Rohrleitung/BezugspunktLage", "BezugspunktLage", numbers(1, 4), "BezugspunktLage"),
         number("Rohrleitung/Inspektionslaenge", "UnterLaenge", "Inspektionslaenge"),
@@ -188,13 +197,13 @@ const QList<FieldRule>& ManholeRatingRules()
 const QList<FieldRule>& ManholeRunRules()
 {
     static const QList<FieldRule> rules = {
-        take(Take::AsIs, "Bemerkung", "Bemerkung"),
+        typed(take(Take::AsIs, "Bemerkung", "Bemerkung"), Lexical::Token),
         list("Wetter", "WetterId", numbers(1, 3), "Wetter"),
-        take(Take::AsIs, "Temperatur", "Temperatur"),
+        number("Temperatur", "Temperatur", "Temperatur"),
         take(Take::Method, "Inspektionsverfahren", "UnterArt", "Inspektionsverfahren"),
         text("Videoablagereferenz", "VKassetteNr", 30, "Videoablagereferenz"),
         take(Take::AsIs, "NameUntersucher", "Untersucher"),
-        take(Take::AsIs, "Uhrzeit", "Uhrzeit"),
+        take(Take::Time, "Uhrzeit", "Uhrzeit", "Uhrzeit"),
         take(Take::Boolean, "Reinigung", "Reinigung", "Reinigung"),
         list("VideoSpeichermedium", "VideoSpeicherMediumId", numbers(1, 6), "VideoSpeicherMedium"),
         list("Wasserhaltung", "WasserhaltungId", numbers(1, 6), "Wasserhaltung"),
@@ -220,7 +229,7 @@ const QList<FieldRule>& SectionObservationRules()
         number("PositionVon", "PositionVon", "PositionVon"),
         number("PositionBis", "PositionBis", "PositionBis"),
         list("GrundAbbruch", "GrundAbbruch", texts({"GE", "GN", "IN", "AV", "ZE"}), "GrundAbbruch"),
-        text("QZustandSanierung", "QZustandSanierung", 4, "QZustandSanierung"),
+        typed(text("QZustandSanierung", "QZustandSanierung", 4, "QZustandSanierung"), Lexical::Integer),
         text("BezeichnungSanierung", "BezSanierung", 5, "BezeichnungSanierung"),
         list("RVerfahrenSanierung", "RVerfahrenSanierung",
              texts({"A", "B", "C", "D", "E", "F", "G", "H", "I", "Z"}), "RVerfahrenSanierung"),
@@ -333,89 +342,41 @@ template <class Char> std::optional<std::basic_string_view<Char>> asciiTrimmed(s
     return t;
 }
 
-std::optional<double> parseDecimal(QStringView text)
-{
-    // digits with at most one point, a sign in front, blanks around: the form of xs:decimal
-    const QStringView t = text.trimmed();
-    qsizetype i = 0;
-    if (i < t.size() && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-')))
-        ++i;
-    bool digits = false;
-    bool point = false;
-    for (; i < t.size(); ++i) {
-        if (t[i].isDigit() && t[i].unicode() < 128)
-            digits = true;
-        else if (t[i] == QLatin1Char('.') && !point)
-            point = true;
-        else
-            return std::nullopt;
-    }
-    if (!digits)
-        return std::nullopt;
-    bool ok = false;
-    const double value = t.toDouble(&ok); // QStringView::toDouble reads the C locale
-    return ok ? std::optional(value) : std::nullopt;
-}
-
-} // namespace
-
-std::optional<double> ParseDecimal(const QString& text)
-{
-    return parseDecimal(text);
-}
-
-std::optional<double> ParseDecimalUtf8(QByteArrayView text)
-{
-    // An ASCII text is read from its bytes; any other goes through QString.
-    const std::optional<std::string_view> t =
-        asciiTrimmed(std::string_view(text.data(), size_t(text.size())));
-    if (!t)
-        return parseDecimal(QString::fromUtf8(text));
-    const size_t sign = !t->empty() && ((*t)[0] == '+' || (*t)[0] == '-') ? 1 : 0;
-    bool digits = false;
-    bool point = false;
-    for (size_t k = sign; k < t->size(); ++k) {
-        const char c = (*t)[k];
-        if (isAsciiDigit(char16_t(c)))
-            digits = true;
-        else if (c == '.' && !point)
-            point = true;
-        else
-            return std::nullopt;
-    }
-    if (!digits)
-        return std::nullopt;
-    // from_chars reads the C locale's form and rounds to the nearest double, as toDouble does; a
-    // text it does not take whole (a value out of range) goes the general way.
-    double value = 0;
-    const char* const end = t->data() + t->size();
-    const char* const begin = t->data() + ((*t)[0] == '+' ? 1 : 0); // from_chars takes no '+'
-    const std::from_chars_result r = std::from_chars(begin, end, value, std::chars_format::fixed);
-    if (r.ec == std::errc() && r.ptr == end)
-        return value;
-    return parseDecimal(QString::fromUtf8(text));
-}
-
-namespace {
-
 // Two ASCII digits as a number.
 int32_t twoDigits(const char16_t* p)
 {
     return int32_t(p[0] - u'0') * 10 + int32_t(p[1] - u'0');
 }
 
-// The time code of an ASCII text: what the patterns of ParseTimecode give.
+// The time code of an ASCII text without the blanks around it: what ParseTimecode says.
 std::optional<Timecode> asciiTimecode(std::u16string_view t)
 {
     if (t.empty())
         return std::nullopt;
-    if (t.size() <= 18 && std::all_of(t.begin(), t.end(), isAsciiDigit)) {
-        // filled with leading zeros to eight digits; of a longer one the first six and the last two
+    // An integer, as the format types the time code: its value's eight digits, the parts of a
+    // negative one negative. A digit string beyond eight digits is read by its digits as written.
+    const size_t sign = t[0] == u'+' || t[0] == u'-' ? 1 : 0;
+    const std::u16string_view digitsOf = t.substr(sign);
+    if (!digitsOf.empty() && std::all_of(digitsOf.begin(), digitsOf.end(), isAsciiDigit)) {
+        const int32_t factor = t[0] == u'-' ? -1 : 1;
+        size_t lead = 0;
+        while (lead < digitsOf.size() && digitsOf[lead] == u'0')
+            ++lead;
+        const std::u16string_view significant = digitsOf.substr(lead);
         char16_t d[18];
-        const size_t n = std::max<size_t>(8, t.size());
-        std::fill_n(d, n - t.size(), u'0');
-        std::copy(t.begin(), t.end(), d + (n - t.size()));
-        return Timecode{twoDigits(d), twoDigits(d + 2), twoDigits(d + 4), twoDigits(d + n - 2)};
+        size_t n = 8;
+        if (significant.size() <= 8) {
+            std::fill_n(d, 8 - significant.size(), u'0');
+            std::copy(significant.begin(), significant.end(), d + (8 - significant.size()));
+        } else if (digitsOf.size() <= 18) {
+            // the first six and the last two digits of a longer one
+            n = digitsOf.size();
+            std::copy(digitsOf.begin(), digitsOf.end(), d);
+        } else {
+            return std::nullopt;
+        }
+        return Timecode{factor * twoDigits(d), factor * twoDigits(d + 2), factor * twoDigits(d + 4),
+                        factor * twoDigits(d + n - 2)};
     }
     // h:mm:ss or hh:mm:ss, with :ff after it or not
     const size_t h = t.size() > 1 && isAsciiDigit(t[1]) ? 2 : 1;
@@ -440,15 +401,27 @@ std::optional<Timecode> asciiTimecode(std::u16string_view t)
 
 } // namespace
 
+std::optional<double> ParseDecimal(const QString& text)
+{
+    return xsd::parseDecimal(QStringView(text));
+}
+
+std::optional<double> ParseDecimalUtf8(QByteArrayView text)
+{
+    return xsd::parseDecimal(text);
+}
+
 std::optional<Timecode> ParseTimecode(const QString& text)
 {
-    // An ASCII text is read by hand; any other by the patterns (whose digits are those of Unicode).
+    // An ASCII text is read by hand (after the blanks around it, of any kind); any other by the
+    // patterns (whose digits are those of Unicode).
+    const QStringView trimmed = QStringView(text).trimmed();
     if (const std::optional<std::u16string_view> t = asciiTrimmed(
-            std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()))))
+            std::u16string_view(reinterpret_cast<const char16_t*>(trimmed.utf16()), size_t(trimmed.size()))))
         return asciiTimecode(*t);
     static const QRegularExpression digits(QStringLiteral("^\\d{1,18}$"));
     static const QRegularExpression clock(QStringLiteral("^(\\d{1,2}):(\\d{2}):(\\d{2})(?::(\\d{2}))?$"));
-    const QString t = text.trimmed();
+    const QString t = trimmed.toString();
     if (digits.match(t).hasMatch()) {
         const QString d = t.rightJustified(8, QLatin1Char('0'));
         Timecode tc;

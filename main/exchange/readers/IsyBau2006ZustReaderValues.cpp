@@ -85,6 +85,24 @@ bool IsyBau2006ZustReader::ListOfTexts(const FieldRule& rule, const xml::Node& e
     return false;
 }
 
+namespace {
+
+// The value of an element's text that a text rule takes, by its published type.
+QString textValue(const FieldRule& rule, const QString& text)
+{
+    switch (rule.lexical) {
+    case zustand::Lexical::Token:
+        return xsd::collapse(text);
+    case zustand::Lexical::Integer:
+        return xsd::canonicalInteger(QStringView(text)).value_or(text);
+    case zustand::Lexical::String:
+        break;
+    }
+    return text;
+}
+
+} // namespace
+
 void IsyBau2006ZustReader::Apply(const FieldRule& rule, const xml::Node& element, Target& t, int slot)
 {
     if (t.kept) {
@@ -92,9 +110,9 @@ void IsyBau2006ZustReader::Apply(const FieldRule& rule, const xml::Node& element
         t.kept->element = element;
     }
     if (rule.take == Take::NodeText) {
-        t.setValue(
-            rule.column, slot,
-            Fitted(textOf(element), t.textSize(rule.column, slot), element, t.typ, t.name, rule.label));
+        t.setValue(rule.column, slot,
+                   Fitted(textValue(rule, textOf(element)), t.textSize(rule.column, slot), element, t.typ,
+                          t.name, rule.label));
         return;
     }
     if (element.isNull())
@@ -125,14 +143,15 @@ void IsyBau2006ZustReader::Apply(const FieldRule& rule, const xml::Node& element
     const QString text = element.text();
     switch (rule.take) {
     case Take::Text: {
-        if (text.isEmpty()) {
+        const QString value = textValue(rule, text);
+        if (value.isEmpty()) {
             LogXmlError(1303, element, t.typ, t.name, rule.label);
             return;
         }
         // the length of the rule, or the column's when it holds fewer characters
         const int column = t.textSize(rule.column, slot);
         t.setField(rule.column, slot,
-                   Fitted(text, column > 0 ? std::min(column, rule.length) : rule.length, element, t.typ,
+                   Fitted(value, column > 0 ? std::min(column, rule.length) : rule.length, element, t.typ,
                           t.name, rule.label));
         return;
     }
@@ -163,23 +182,42 @@ void IsyBau2006ZustReader::Apply(const FieldRule& rule, const xml::Node& element
         LogXmlError(1305, element, t.typ, t.name, rule.label, text);
         return;
     }
-    case Take::AsIs:
-        if (!text.isEmpty())
+    case Take::AsIs: {
+        const QString value = textValue(rule, text);
+        if (!value.isEmpty())
             t.setValue(rule.column, slot,
-                       Fitted(text, t.textSize(rule.column, slot), element, t.typ, t.name, rule.label));
+                       Fitted(value, t.textSize(rule.column, slot), element, t.typ, t.name, rule.label));
         return;
+    }
     case Take::WhenPresent:
         t.setValue(rule.column, slot,
-                   Fitted(text, t.textSize(rule.column, slot), element, t.typ, t.name, rule.label));
+                   Fitted(textValue(rule, text), t.textSize(rule.column, slot), element, t.typ, t.name,
+                          rule.label));
         return;
-    case Take::Date:
+    case Take::Date: {
         if (text.isEmpty())
             return;
-        if (const std::optional<QDate> d = xmlDate(text))
+        bool beyond = false;
+        if (const std::optional<QDate> d = xmlDate(text, &beyond))
             t.setValue(rule.column, slot, QDateTime(*d, QTime(0, 0)));
+        else
+            LogXmlError(beyond ? exchange::kErrValueTooLong : 1301, element, t.typ, t.name, rule.label);
+        return;
+    }
+    case Take::Time: {
+        if (text.isEmpty())
+            return;
+        // The clock time as written, to the second; the column takes it as it takes "hh:mm:ss". A
+        // text that is no xsd:time but a time the column reads (an earlier file's "10:15") goes
+        // to the column as it stands.
+        if (const std::optional<xsd::Time> time = xsd::parseTime(QStringView(text)))
+            t.setValue(rule.column, slot, time->clockTime().toString(QStringLiteral("HH:mm:ss")));
+        else if (basic::IsDate(QVariant(text.trimmed())))
+            t.setValue(rule.column, slot, text.trimmed());
         else
             LogXmlError(1301, element, t.typ, t.name, rule.label);
         return;
+    }
     case Take::WholeNumber:
         if (text.isEmpty())
             return;
@@ -191,10 +229,13 @@ void IsyBau2006ZustReader::Apply(const FieldRule& rule, const xml::Node& element
     case Take::NodeText:
         return;
     case Take::NumberText: {
-        const QString number = text.trimmed();
+        QString number = text.trimmed();
         if (number.isEmpty())
             return;
-        if (!zustand::ParseDecimal(number)) {
+        // a whole number (as the format types these) in its canonical form: "+07" is "7"
+        if (const std::optional<QString> canonical = xsd::canonicalInteger(number)) {
+            number = *canonical;
+        } else if (!zustand::ParseDecimal(number)) {
             LogXmlError(1301, element, t.typ, t.name, rule.label);
             return;
         }

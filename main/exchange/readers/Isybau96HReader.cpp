@@ -442,6 +442,10 @@ int32_t Isybau96HReader::ReadHaltung(int32_t lUntersuchungId, int32_t lUntersuch
         Skip(1);
         write(QStringLiteral("HKlasseM"), FeldI(1));
         m_haltung->Update();
+        // The manual class a user typed, reset with the results the file replaces, is named unless
+        // the file brings it again.
+        NameDroppedClass(m_haltung->TakeDroppedManualClass(), m_haltung->Value(QStringLiteral("HKlasseM")),
+                         exchange::kKindHaltung, strName);
         m_zustand->setValue(QStringLiteral("UHaltungID"), haltungId);
         try {
             m_zustand->Update();

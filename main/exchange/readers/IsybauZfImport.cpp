@@ -6,7 +6,6 @@
 #include "isybau2006/modIsyXmlUtil.h"
 
 #include "core/project/modDBUtil.h"
-#include "core/util/modUtil.h"
 #include "core/data/ProjectCatalogue.h"
 #include "errors/ErrorLogger.h"
 #include "records/tabFilm.h"
@@ -21,6 +20,7 @@
 #include "com/ComError.h"
 #include "forms/MsgBox.h"
 #include "xml/XmlErrors.h"
+#include "xml/XsdLexical.h"
 
 #include <cmath>
 #include <exception>
@@ -34,28 +34,52 @@ QString textOf(const xml::Node& node, const QString& xpath)
     return modIsyXmlUtil::GetNodeText(node, xpath).toString();
 }
 
-// A number of the file ("." as decimal separator); Null for an empty text. A text that is no number,
-// or a whole number beyond the range of a Long, throws, naming the element.
+// A number of the file, read as the XML Schema types read numbers (an xsd:integer or xsd:decimal: a
+// sign, leading zeros and blanks around it allowed, "." as decimal separator); Null for an empty
+// text. A whole number is taken exactly, one beyond 32 bits as a 64-bit number (the columns of whole
+// numbers hold 64 bits: a frame number of ten digits); a decimal with nothing after its point
+// ("25.0") is whole too. A text that is no number, or a whole number beyond 64 bits, throws,
+// naming the element.
 QVariant numberOf(const QString& text, const QString& element, bool whole)
 {
     const QString t = text.trimmed();
     if (t.isEmpty())
         return QVariant();
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    if (!ok || !std::isfinite(v) || (whole && v != std::floor(v)))
+    if (whole) {
+        if (const std::optional<xsd::Integer> n = xsd::parseInteger(QStringView(t))) {
+            if (const std::optional<int32_t> v = n->toInt32())
+                return QVariant(*v);
+            if (const std::optional<int64_t> v = n->toInt64())
+                return QVariant(qlonglong(*v));
+            throw com::ComError(
+                6, QStringLiteral("IsybauZfImport"),
+                QStringLiteral("Der Wert '%1' von %2 liegt außerhalb des Bereichs der ganzen Zahlen.")
+                    .arg(xml::excerpt(t), element));
+        }
+    }
+    const std::optional<double> v = xsd::parseDecimal(QStringView(t));
+    if (!v || !std::isfinite(*v) || (whole && *v != std::floor(*v)))
         throw com::ComError(
             13, QStringLiteral("IsybauZfImport"),
             QStringLiteral("Der Wert '%1' von %2 ist keine %3.")
                 .arg(xml::excerpt(t), element, whole ? QStringLiteral("ganze Zahl") : QStringLiteral("Zahl")));
     if (!whole)
-        return QVariant(v);
-    const std::optional<int32_t> n = basic::ToLong(v);
+        return QVariant(*v);
+    const std::optional<int32_t> n = basic::ToLong(*v);
     if (!n)
         throw com::ComError(6, QStringLiteral("IsybauZfImport"),
                             QStringLiteral("Der Wert '%1' von %2 liegt außerhalb des Bereichs der ganzen Zahlen.")
                                 .arg(xml::excerpt(t), element));
     return QVariant(*n);
+}
+
+// The kind of an object of a film (its Typ, an integer by its value: " 1 " and "01" are 1): 1 to 4,
+// or 0 for a text that is none of them.
+int32_t objectKindOf(const QString& text)
+{
+    const std::optional<xsd::Integer> n = xsd::parseInteger(QStringView(text));
+    const std::optional<int32_t> kind = n ? n->toInt32() : std::nullopt;
+    return kind && *kind >= 1 && *kind <= 4 ? *kind : 0;
 }
 
 void cancelPendingIsybauZfImport(const ado::RecordsetPtr& rs)
@@ -267,16 +291,15 @@ int32_t IsybauZfImport::ImportFilmDaten(const QList<xml::Node>& films, int32_t s
 
             for (const xml::Node& anlage : film.select(QStringLiteral("AbwassertechnischeAnlage"))) {
                 const QString typ = textOf(anlage, QStringLiteral("Typ"));
-                if (typ != QLatin1String("1") && typ != QLatin1String("2") && typ != QLatin1String("3") &&
-                    typ != QLatin1String("4")) {
+                const int32_t kind = objectKindOf(typ);
+                if (kind == 0) {
                     ErrorLogger::instance().LogXmlDateiError(
                         1305, this, anlage.name(), textOf(anlage, QStringLiteral("Name")),
                         QStringLiteral("unbekannt"), QStringLiteral("AbwassertechnischeAnlage/Typ"), typ);
                     ++m_errors;
                 }
-                const int32_t kind = modUtil::AnlagenTypFromText(typ);
                 if (kind == 1 || kind == 2)
-                    FilmObjekt(anlage, filmId, surveyId);
+                    FilmObjekt(anlage, filmId, surveyId, kind);
             }
             const QList<xml::Node> offsets = film.select(QStringLiteral("Offset"));
             if (!offsets.isEmpty())
@@ -312,11 +335,11 @@ QString IsybauZfImport::fitted(const QString& text, ado::Recordset& rs, const QS
     return std::move(fit.text);
 }
 
-void IsybauZfImport::FilmObjekt(const xml::Node& anlage, int32_t filmId, int32_t surveyId)
+void IsybauZfImport::FilmObjekt(const xml::Node& anlage, int32_t filmId, int32_t surveyId, int32_t typ)
 {
     const QString name = textOf(anlage, QStringLiteral("Name"));
     const QString direction = textOf(anlage, QStringLiteral("Urichtung"));
-    const int16_t kind = int16_t(modUtil::AnlagenTypFromText(textOf(anlage, QStringLiteral("Typ"))));
+    const int16_t kind = int16_t(typ);
     m_tabelle = QStringLiteral("FilmObjekt");
     m_feld = QStringLiteral("Name");
     try {

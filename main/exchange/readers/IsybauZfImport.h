@@ -58,7 +58,8 @@ private:
     bool load(const QString& path, xml::Document& doc);
     // The films of one survey element; the number of films stored.
     int32_t ImportFilmDaten(const QList<xml::Node>& films, int32_t surveyId);
-    void FilmObjekt(const xml::Node& anlage, int32_t filmId, int32_t surveyId);
+    // One object of a film, of the kind typ (1 section, 2 line).
+    void FilmObjekt(const xml::Node& anlage, int32_t filmId, int32_t surveyId, int32_t typ);
     void Offsets(const QList<xml::Node>& offsets, int32_t filmId);
     void logProblem(const QString& text);
     // The text for a column of the recordset: cut to the column when it is longer, and then reported

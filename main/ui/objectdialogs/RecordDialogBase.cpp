@@ -7,9 +7,11 @@
 #include "core/settings/Einstellungen.h"
 #include "mainwindow/frmMain.h"
 #include "mainwindow/GridManager.h"
+#include "records/TypedValues.h"
 
 #include "basic/Basic.h"
 #include "com/ComError.h"
+#include "forms/Binding.h"
 
 #include <QLineEdit>
 
@@ -199,6 +201,22 @@ bool addNewRow(const ado::RecordsetPtr& rs, const std::function<void(bool& Cance
     if (cancel)
         rs->cancelUpdate();
     return !cancel;
+}
+
+void noteTyped(forms::BindingSet* set, const QString& table, const QString& column)
+{
+    QObject::connect(set, &forms::BindingSet::written, set, [set, table, column](forms::Binding* binding) {
+        if (!binding || !basic::TextEquals(binding->field(), column))
+            return;
+        const ado::RecordsetPtr rs = set->dataSource();
+        if (!onRow(rs))
+            return;
+        try {
+            records::NoteTyped(table, idOf(rs->value(QStringLiteral("ID"))), column, rs->value(column));
+        } catch (const com::ComError&) {
+            // a row that cannot be read has nothing noted
+        }
+    });
 }
 
 void refreshGrid()

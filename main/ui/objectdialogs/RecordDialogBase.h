@@ -18,6 +18,10 @@
 class QLineEdit;
 class QWidget;
 
+namespace forms {
+class BindingSet;
+}
+
 namespace controls {
 class FqBoolSmiley;
 }
@@ -56,6 +60,9 @@ bool isStatusField(const ado::FieldList& fields);
 // Adds a row to rs and fills it through the navigation bar's new-record handler; a handler that
 // cancels (an id that cannot be had) drops the row again and gives False.
 bool addNewRow(const ado::RecordsetPtr& rs, const std::function<void(bool& Cancel)>& clickNew);
+// Notes every value the user writes through the binding set into the column of its recordset's
+// table (records::NoteTyped), so that a re-import names what it drops of it.
+void noteTyped(forms::BindingSet* set, const QString& table, const QString& column);
 // Refreshes the table view of the main window (GridManager.Refresh); later: once the events at
 // hand are handled (after the dialog stored a row).
 void refreshGrid();

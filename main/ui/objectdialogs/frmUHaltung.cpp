@@ -8,6 +8,7 @@
 #include "core/app/AppInfo.h"
 #include "core/data/ProjectCatalogue.h"
 #include "core/project/modDBUtil.h"
+#include "records/TypedValues.h"
 
 #include "basic/Basic.h"
 #include "com/ComError.h"
@@ -151,6 +152,9 @@ void frmUHaltung::buildWindow()
     auto* header = new QGridLayout();
     layout->addLayout(header);
     txtName = edit("txtName", this, false, false, true);
+    // Wide enough for a name of the column's 30 characters (of the width of digits), which the
+    // box would otherwise show only in part.
+    txtName->setMinimumWidth(txtName->fontMetrics().horizontalAdvance(QString(30, QLatin1Char('0'))) + 12);
     dbcFullUntersuchungName = combo("dbcFullUntersuchungName", this);
     txtIsyVersion = edit("txtIsyVersion", this, true, false, true);
     txtID = edit("txtID", this, true, true);
@@ -761,6 +765,12 @@ void frmUHaltung::Form_Load()
         validate(run.txtUhrzeit, 1);
     }
 
+    // What the user types into the manual class and into a run's remark is noted: a re-import
+    // that replaces them names it.
+    objdlg::noteTyped(mBindings, QStringLiteral("UHaltung"), records::kTypedManualClass);
+    for (Run& run : mRuns)
+        objdlg::noteTyped(run.bindings, QStringLiteral("Zustand"), records::kTypedRemark);
+
     modUtil::BindControlsToDE(this);
     mBindings->setDataSource(mRs);
     for (Run& run : mRuns)
@@ -915,7 +925,8 @@ bool frmUHaltung::eventFilter(QObject* watched, QEvent* event)
 void frmUHaltung::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        // Esc is the close box: what was not stored is discarded and the window closes.
+        // Esc is the close box: what was not stored is discarded and the window closes, unless
+        // the rule of at least one run keeps it (then what was typed stays).
         event->accept();
         if (UserMayClose() && Navigator->Cancel())
             close();
@@ -1094,6 +1105,9 @@ bool frmUHaltung::Neu(int32_t lParentID, bool bIsLeitung)
         return false;
     }
     mlHaltungId = objdlg::idOf(rs->value(QStringLiteral("ID")));
+    // The move that was to pass unchecked was Neu's own, made with the move handling off: the
+    // user's first move off the new section is held to the run rule.
+    mbCheckZustand = true;
     if (!isVisible())
         objdlg::showModeless(this);
     mDoMoveEvents = true;

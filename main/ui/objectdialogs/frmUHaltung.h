@@ -46,10 +46,11 @@ class DataComboBinding;
 class frmUHaltung : public QDialog, public RecordDialog {
     Q_OBJECT
 public:
-    // The box after the new button, while the check mode keeps the user on a faulty section.
-    static inline const QString kNewRecordWaits = QStringLiteral(
-        "Der neue Datensatz wird erst angelegt, wenn die Fehler dieser Haltung / Leitung behoben sind. "
-        "Die Fehler stehen in der Fehlerliste (Einstellung „Datensatzwechsel verhindern“).");
+    // The box of every button that would leave the section (the moves and the new button), while
+    // the check mode keeps the user on a faulty section.
+    static inline const QString kSectionWaits = QStringLiteral(
+        "Diese Haltung / Leitung wird erst verlassen (Wechsel oder neuer Datensatz), wenn ihre Fehler "
+        "behoben sind. Die Fehler stehen in der Fehlerliste (Einstellung „Datensatzwechsel verhindern“).");
 
     explicit frmUHaltung(QWidget* owner = nullptr);
     ~frmUHaltung() override;
@@ -236,7 +237,15 @@ private:
     void TransferStatusRun(Run& run, bool bToControls);
     void AddDefaultInspektionen(int32_t zustandId);
     bool CheckNameInput(bool& Cancel);
+    // The one rule of every button that leaves the section (MoveWillStart, WillAddNew): the name,
+    // at least one run, the grids written back and, in check mode 2, no finding (said in the box
+    // kSectionWaits, the error list naming the findings). Cancel is set when the section stays.
+    void LeaveSection(bool& Cancel);
+    // The rule of at least one run without the one move a routine of the dialog lets pass.
+    bool SectionHasRun();
     bool UserMayClose();
+    // Whether the user typed anything into the dialog that is not stored yet.
+    bool SomethingTyped() const;
     void ClearErrorMarks();
     void RequeryNamesIfChanged();
     bool sectionOnRow() const;

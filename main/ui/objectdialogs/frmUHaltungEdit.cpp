@@ -140,8 +140,11 @@ void frmUHaltung::onWillMove(ado::EventReasonEnum reason, ado::EventStatusEnum& 
         status = ado::adStatusUnwantedEvent;
         return;
     }
-    if (onDeletedRow(mRs))
+    // The step off a deleted row is the move a confirmed delete or a cancel lets pass unexamined.
+    if (onDeletedRow(mRs)) {
+        mbCheckZustand = true;
         return;
+    }
     if (!CheckZustandExists())
         status = ado::adStatusCancel;
 }
@@ -230,10 +233,14 @@ int16_t frmUHaltung::CheckAll(bool bLogRequ)
     }
     for (Run& run : mRuns) {
         try {
-            if (!objdlg::hasRows(run.rs) || run.rs->editMode() == ado::adEditInProgress)
+            if (!objdlg::hasRows(run.rs))
                 continue;
             run.grid->UpdateInspektionTabelle();
-            run.rs->moveFirst();
+            // A run being edited is checked as typed, on its row: a move would store it unchecked.
+            if (run.rs->editMode() == ado::adEditNone)
+                run.rs->moveFirst();
+            else if (!objdlg::onRow(run.rs))
+                continue;
             FehlerArray errors;
             const int16_t e = run.tab_->CheckRecord(errors, bLogRequ, run.smiley, mlIsyBauVersion);
             const objdlg::Controls col = GetRegMember(run.reg);
@@ -259,8 +266,8 @@ void frmUHaltung::ClearErrorMarks()
         modUtil::ResetErrorColors(GetRegMember(reg));
 }
 
-// The name may be neither empty nor longer than its column: a longer name is refused with the
-// message of the length check, never cut.
+// The name may be neither empty nor longer than its column (in characters, as the column counts
+// them): a longer name is refused with the message of the length check, never cut.
 bool frmUHaltung::CheckNameInput(bool& Cancel)
 {
     const QString name = txtName->text();
@@ -273,7 +280,7 @@ bool frmUHaltung::CheckNameInput(bool& Cancel)
             return false;
         }
         const int size = mRs ? mRs->field(QStringLiteral("Name")).definedSize() : 0;
-        if (size > 0 && name.size() > size) {
+        if (size > 0 && basic::CharCount(name) > size) {
             mDoActivateEvent = false;
             modUtil::CheckLengthInput(txtName, int16_t(size), Cancel);
             return false;
@@ -285,18 +292,26 @@ bool frmUHaltung::CheckNameInput(bool& Cancel)
 }
 
 // The close box and Esc close the dialog as the bar's close button does in one point: a section
-// without a run in either direction is not left, the box of CheckZustandExists says why and the
-// dialog stays on it. A new section nothing of which was stored yet is taken back by the close, as
-// by the cancel button.
+// without a run in either direction is not left, the box of the run rule says why and the dialog
+// stays on it with what was typed, a new section too. Only a new section of which the user neither
+// typed nor stored anything is taken back by the close, as by the cancel button.
 bool frmUHaltung::UserMayClose()
 {
     try {
-        if (!objdlg::hasRows(mRs) || onDeletedRow(mRs) || newSectionUntouched())
+        if (!objdlg::hasRows(mRs) || onDeletedRow(mRs) || (newSectionUntouched() && !SomethingTyped()))
             return true;
     } catch (const com::ComError&) {
         return true;
     }
-    return CheckZustandExists();
+    return SectionHasRun();
+}
+
+bool frmUHaltung::SomethingTyped() const
+{
+    bool typed = mBindings->hasUserChanges() || modUtil::EditPending(mRs);
+    for (const Run& run : mRuns)
+        typed = typed || run.bindings->hasUserChanges() || modUtil::EditPending(run.rs);
+    return typed;
 }
 
 bool frmUHaltung::newSectionUntouched() const
@@ -319,7 +334,7 @@ bool writeBackAll(std::initializer_list<forms::BindingSet*> sets)
 }
 } // namespace
 
-void frmUHaltung::Navigator_MoveWillStart(int& /*direction*/, bool& Cancel)
+void frmUHaltung::LeaveSection(bool& Cancel)
 {
     if (!writeBackAll({mBindings, mRuns[0].bindings, mRuns[1].bindings})) {
         Cancel = true;
@@ -333,13 +348,21 @@ void frmUHaltung::Navigator_MoveWillStart(int& /*direction*/, bool& Cancel)
         return;
     }
     const QDateTime t0 = ErrorLogger::instance().RunStart();
-    if (objdlg::checkMode() == 2) {
-        if (CheckAll(true) > 0) {
-            ErrorFormManager::instance().ShowAfter(t0, true);
-            Cancel = true;
-        }
+    if (objdlg::checkMode() == 2 && CheckAll(true) > 0) {
+        // The box says why the button did not leave the section; the error list after it names
+        // the findings (shown last, it stays in front of the dialog).
+        mDoActivateEvent = false;
+        forms::MsgBox(kSectionWaits, forms::vbInformation, QStringLiteral("Hinweis"), this);
+        ErrorFormManager::instance().ShowAfter(t0, true);
+        Cancel = true;
     }
+    // The status pairs are stored also when the section stays.
     TransferStatus(false, true, true);
+}
+
+void frmUHaltung::Navigator_MoveWillStart(int& /*direction*/, bool& Cancel)
+{
+    LeaveSection(Cancel);
 }
 
 void frmUHaltung::Navigator_MoveCompleted(int& /*direction*/)
@@ -348,21 +371,10 @@ void frmUHaltung::Navigator_MoveCompleted(int& /*direction*/)
         ClearErrorMarks();
 }
 
+// The new button leaves the section as a move does, under the same rule.
 void frmUHaltung::Navigator_WillAddNew(bool& Cancel)
 {
-    writeBackAll({mBindings, mRuns[0].bindings, mRuns[1].bindings});
-    CheckNameInput(Cancel);
-    if (objdlg::checkMode() == 2) {
-        const QDateTime t0 = ErrorLogger::instance().RunStart();
-        if (CheckAll(true) > 0) {
-            // The box says why the new button made nothing; the error list after it names the
-            // findings (shown last, it stays in front of the dialog).
-            mDoActivateEvent = false;
-            forms::MsgBox(kNewRecordWaits, forms::vbInformation, QStringLiteral("Hinweis"), this);
-            ErrorFormManager::instance().ShowAfter(t0, true);
-            Cancel = true;
-        }
-    }
+    LeaveSection(Cancel);
 }
 
 void frmUHaltung::Navigator_ClickNew(bool& Cancel)
@@ -454,16 +466,20 @@ void frmUHaltung::Navigator_ClickCancel(bool& Cancel)
             mbSetZustandOnMove = true;
         }
         if (objdlg::hasRows(mRs)) {
-            if (mRs->editMode() != ado::adEditNone) {
+            const bool editing = mRs->editMode() != ado::adEditNone;
+            if (editing) {
                 mRs->cancelUpdate();
                 mbCheckZustand = false;
+            }
+            if (mbNewRecord && newSectionUntouched()) {
+                // A new section nothing of which was stored after it was added is taken back, also
+                // when what was typed into it was just dropped: no row without a name stays.
+                mbCheckZustand = false;
+                mTabUHaltung.Delete(0);
+                mbNewRecord = false;
+            } else if (editing) {
                 modDBUtil::RefreshCurrentRecord(mRs);
-            } else if (mbNewRecord) {
-                // A new section is taken back only while nothing of it was stored after it was added.
-                if (newSectionUntouched()) {
-                    mbCheckZustand = false;
-                    mTabUHaltung.Delete(0);
-                }
+            } else {
                 mbNewRecord = false;
             }
         }

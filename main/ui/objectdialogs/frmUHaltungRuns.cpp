@@ -392,6 +392,11 @@ bool frmUHaltung::CheckZustandExists()
         mbCheckZustand = true;
         return true;
     }
+    return SectionHasRun();
+}
+
+bool frmUHaltung::SectionHasRun()
+{
     if (!mRs || !objdlg::onRow(mRs) || !objdlg::hasRows(mRs))
         return true;
     if (mRuns[0].rs->isOpen() && mRuns[1].rs->isOpen() && mRuns[0].rs->recordCount() == 0 &&

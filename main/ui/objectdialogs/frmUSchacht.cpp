@@ -22,8 +22,10 @@
 #include "records/TabInspektionSchacht.h"
 #include "records/TabUSchacht.h"
 #include "records/TabZustandSchacht.h"
+#include "records/TypedValues.h"
 
 #include "basic/Basic.h"
+#include "com/ErrorTraps.h"
 #include "controls/FqBoolSmiley.h"
 #include "controls/FqDBNavigation.h"
 #include "core/util/modUtil.h"
@@ -197,6 +199,10 @@ void frmUSchacht::buildWindow()
     m_zustandBinding = new forms::BindingSet(this);
     m_schachtBinding->setDataSource(mRs);
     m_zustandBinding->setDataSource(mRsZustand);
+    // What the user types into the manual class and into the run's remark is noted: a re-import
+    // that replaces them names it.
+    objdlg::noteTyped(m_schachtBinding, QStringLiteral("USchacht"), records::kTypedManholeClass);
+    objdlg::noteTyped(m_zustandBinding, QStringLiteral("Zustand_Schacht"), records::kTypedRemark);
     auto& bs = *m_schachtBinding;
     auto& bz = *m_zustandBinding;
 
@@ -815,6 +821,15 @@ void frmUSchacht::closeEvent(QCloseEvent* event)
     // The close box runs the bar's cancel action first (the bar watches its form); then the
     // window unloads and the manager forgets it.
     m_grid.get()->Cancel();
+    // The check of the run that the bar's last move ran left its verdict in the shared run
+    // recordset: it is stored (or dropped when the row refuses it), so that no pending row is left
+    // on which the next import's requery and delete would fail.
+    try {
+        if (modUtil::EditPending(mRsZustand))
+            mRsZustand->update();
+    } catch (...) {
+        com::IgnoreComError([this] { mRsZustand->cancelUpdate(); });
+    }
     mbShown = false;
     if (DialogManager::exists())
         DialogManager::instance().Delete(DialogKind::USchacht, false);
@@ -1098,11 +1113,12 @@ void frmUSchacht::CheckNameInput(bool& Cancel)
 
 void frmUSchacht::CheckNameLength(bool& Cancel)
 {
-    // A name longer than its column is refused, never cut: the user decides what to keep.
+    // A name longer than its column (in characters, as the column counts them) is refused, never
+    // cut: the user decides what to keep.
     if (Cancel || !onRow())
         return;
     const int size = mRs->field(QStringLiteral("Name")).definedSize();
-    if (size > 0 && txtName->text().size() > size) {
+    if (size > 0 && basic::CharCount(txtName->text()) > size) {
         modUtil::CheckLengthInput(txtName, int16_t(size), Cancel);
         if (Cancel)
             m_doActivateEvents = false;
