@@ -196,7 +196,7 @@ QString ObservationNames::FullName(int16_t tabNr, int32_t id)
         if (const std::optional<QString> name = lookup(*kind, id, held))
             return *name;
     }
-    if (!m_budgeted)
+    if (!m_budgeted && !m_runNames)
         if (const std::optional<QString> name = oneByOne(tabNr, id))
             return *name;
     return m_previous->FullName(tabNr, id);

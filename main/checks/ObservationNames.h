@@ -27,11 +27,12 @@
 // name is Null. An observation whose run has no name (a run without its section, say), or whose
 // values are not of the kinds this reads, is named by the statement as before.
 //
-// Without a budget (the check of an import, which names what it checks of a project of any size),
-// a record of any other table is named by the statement of its full-name recordset restricted to
-// that record while the recordset has not read its rows, the record named last remembered (a run
-// whose observations are named one after another): the names of every run or section of the
-// project are not read for those of one delivery.
+// Without a budget and without the names of the runs at hand (the check of an import, which names
+// what it checks of a project of any size), a record of any other table is named by the statement
+// of its full-name recordset restricted to that record while the recordset has not read its rows,
+// the record named last remembered (a run whose observations are named one after another): the
+// names of every run or section of the project are not read for those of one delivery. (A
+// classification run names all it logs, with the names of its runs from the project's name maps.)
 
 #include "errors/EntityNames.h"
 #include "errors/ErrorType.h"
