@@ -125,7 +125,7 @@ int16_t TabUSchacht::CheckName()
     const QVariant v = Value(QStringLiteral("Name"));
     if (basic::IsNull(v) || basic::LTrim(v.toString()).isEmpty())
         return fqErrSchachtName;
-    if ((m_version == 1 || m_version == 2) && v.toString().length() > 10)
+    if ((m_version == 1 || m_version == 2) && basic::CharCount(v.toString()) > 10)
         return fqErrSchachtNameLength;
     return 0;
 }

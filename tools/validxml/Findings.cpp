@@ -94,7 +94,11 @@ struct TextLimit {
     // The declaration of an entity in a document read as a stream, whose prolog cannot be read
     // ahead as a file's is (xml::declaredEntity): it ends the parse, and its refusal is the one
     // finding, as the file's would be.
+    // The parser keeps a general entity declared in a document of its own when it has none (for
+    // the events of the entity's references), and frees that document only at the end of a parse
+    // that was not stopped: a document given to it here, freed after the validation, stands in.
     std::optional<Finding> entity;
+    xmlDocPtr entityDocument = nullptr;
     static void declared(void* self, const xmlChar* name, int, const xmlChar*, const xmlChar*, xmlChar*)
     {
         auto* t = static_cast<TextLimit*>(self);
@@ -104,6 +108,10 @@ struct TextLimit {
         t->entity =
             Finding{xmlSAX2GetLineNumber(parser), 0,
                     xml::declaredEntityReason(QString::fromUtf8(reinterpret_cast<const char*>(name)))};
+        if (!parser->myDoc) {
+            t->entityDocument = xmlNewDoc(BAD_CAST "1.0");
+            parser->myDoc = t->entityDocument;
+        }
         xmlStopParser(parser);
     }
 };
@@ -349,7 +357,7 @@ void validateInput(xmlSchemaPtr schema, xmlParserInputBufferPtr input, const xml
         const ParserErrors errors(sink);
         const xmlExternalEntityLoader loader = xmlGetExternalEntityLoader();
         xmlSetExternalEntityLoader(xmlNoNetExternalEntityLoader);
-        TextLimit limit{vctx, &sink, 0, std::nullopt};
+        TextLimit limit{vctx, &sink, 0, std::nullopt, nullptr};
         xmlSAXHandler events{};
         events.initialized = XML_SAX2_MAGIC;
         events.characters = &TextLimit::add;
@@ -364,6 +372,8 @@ void validateInput(xmlSchemaPtr schema, xmlParserInputBufferPtr input, const xml
         sink.watch = &watch;
         if (input)
             rc = xmlSchemaValidateStream(vctx, input, XML_CHAR_ENCODING_NONE, &events, &limit);
+        if (limit.entityDocument)
+            xmlFreeDoc(limit.entityDocument);
         xmlSetExternalEntityLoader(loader);
         if (watch.refused())
             sink.findings.append({watch.line(), watch.column(), xml::manyAttributesReason(watch.element())});
