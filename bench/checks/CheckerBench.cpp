@@ -28,6 +28,11 @@
 // it changed, and a third gives the rounds one by one: the fastest and slowest check and the median
 // and range of both ratios. FQ_BENCH_ROUNDS sets the number of rounds (iterations; 2 unless set).
 //
+// Under callgrind (valgrind --tool=callgrind --collect-atstart=no) the check alone is counted;
+// FQ_BENCH_PROFILE=read or =write counts the bare read or the bare write instead (ProfilerWindow.h).
+//
+// FQ_BENCH_KEEP_CHECKED names a file that takes the project as the first round's check left it.
+//
 // FQ_BENCH_DIR names a folder to keep the generated projects in between runs (checks_<kind>_<size>.fq7,
 // generated when missing; they are only copied, never checked); otherwise they are generated into
 // the temporary folder and removed afterwards. Windows and message boxes are stand-ins that show
@@ -120,30 +125,33 @@ Seconds bareRead(const QString& path)
     timer.start();
     const double cpu0 = cpuSeconds();
     int64_t sum = 0;
-    for (const char* table : kTables) {
-        sqlite3_stmt* st = nullptr;
-        const QByteArray sql = QByteArray("SELECT * FROM \"") + table + '"';
-        if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK)
-            continue;
-        const int columns = sqlite3_column_count(st);
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            for (int c = 0; c < columns; ++c) {
-                switch (sqlite3_column_type(st, c)) {
-                case SQLITE_INTEGER:
-                    sum += sqlite3_column_int64(st, c);
-                    break;
-                case SQLITE_FLOAT:
-                    sum += int64_t(sqlite3_column_double(st, c));
-                    break;
-                case SQLITE_TEXT:
-                    sum += sqlite3_column_bytes16(st, c); // the check reads texts as UTF-16
-                    break;
-                default:
-                    break;
+    {
+        const benchsupport::ProfilerWindow profiled("read");
+        for (const char* table : kTables) {
+            sqlite3_stmt* st = nullptr;
+            const QByteArray sql = QByteArray("SELECT * FROM \"") + table + '"';
+            if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK)
+                continue;
+            const int columns = sqlite3_column_count(st);
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                for (int c = 0; c < columns; ++c) {
+                    switch (sqlite3_column_type(st, c)) {
+                    case SQLITE_INTEGER:
+                        sum += sqlite3_column_int64(st, c);
+                        break;
+                    case SQLITE_FLOAT:
+                        sum += int64_t(sqlite3_column_double(st, c));
+                        break;
+                    case SQLITE_TEXT:
+                        sum += sqlite3_column_bytes16(st, c); // the check reads texts as UTF-16
+                        break;
+                    default:
+                        break;
+                    }
                 }
             }
+            sqlite3_finalize(st);
         }
-        sqlite3_finalize(st);
     }
     const Seconds seconds{double(timer.nsecsElapsed()) / 1e9, cpuSeconds() - cpu0};
     benchmark::DoNotOptimize(sum);
@@ -179,6 +187,20 @@ Timed timedCheck()
     t.check.wall = double(timer.nsecsElapsed()) / 1e9;
     t.peak = benchmem_peak_bytes();
     return t;
+}
+
+// FQ_BENCH_KEEP_CHECKED names a file to keep the project in as the check left it (its first round),
+// for a comparison of what two builds of the check wrote.
+void keepChecked(const QString& path)
+{
+    static bool kept = false;
+    const QString keep = qEnvironmentVariable("FQ_BENCH_KEEP_CHECKED");
+    if (kept || keep.isEmpty())
+        return;
+    kept = true;
+    QFile::remove(keep);
+    if (!QFile::copy(path, keep))
+        std::fprintf(stderr, "the checked project cannot be kept at %s\n", qPrintable(keep));
 }
 
 enum class Mode { First, FirstRowsRead, Repeat };
@@ -226,6 +248,7 @@ void measure(benchmark::State& state, Mode mode)
         state.ResumeTiming();
         Timed t = timedCheck();
         state.PauseTiming();
+        keepChecked(path);
         t.bare = bare;
         t.write = benchproject::bareWrite(snapshot, path, writeCopy);
         opened.reset();

@@ -27,7 +27,8 @@
 //    events), and the close at once after the import, as the client's next call.
 //  - BM_CheckOneSection: the check alone (Checker::Import, as the reader runs it) after the import
 //    command of a fixed-column file of one section that holds all the observations (imported with
-//    the check off), beside the check after the XML import of the same section.
+//    the check off), beside the check after the XML import of the same section; FQ_BENCH_KEEP_CHECKED
+//    names a file to keep the first projects checked in (keepChecked).
 // Each ratio benchmark prints one line with the median of its rounds (FQ_BENCH_ROUNDS, 3 unless
 // set), and after all of them a line per kind gives the time per observation at 1,000,000 over
 // that at 200,000 (1.00x is linear), and one for its twin beside it. FQ_BENCH_SIZES (a list of
@@ -58,6 +59,7 @@
 #include "support/ResidentMemory.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -611,6 +613,24 @@ struct CheckFigures {
     int32_t findings = -1;
 };
 
+// FQ_BENCH_KEEP_CHECKED names a file to keep the project of the first round's check in, as the check
+// left it (with "-fixed" or "-xml" before its extension), for a comparison of what two builds wrote.
+void keepChecked(const QString& path, WorkerKind kind)
+{
+    static bool kept[2] = {false, false};
+    const QString keep = qEnvironmentVariable("FQ_BENCH_KEEP_CHECKED");
+    const int k = kind == WorkerKind::Xml ? 1 : 0;
+    if (kept[k] || keep.isEmpty())
+        return;
+    kept[k] = true;
+    const QFileInfo info(keep);
+    const QString target = info.dir().filePath(
+        info.completeBaseName() + (k ? QStringLiteral("-xml.") : QStringLiteral("-fixed.")) + info.suffix());
+    QFile::remove(target);
+    if (!QFile::copy(path, target))
+        std::fprintf(stderr, "the checked project cannot be kept at %s\n", qPrintable(target));
+}
+
 CheckFigures checkAfterImport(WorkerKind kind, const QString& file)
 {
     const QString path = freshProject(QStringLiteral("checkonesection.fq7"));
@@ -626,12 +646,14 @@ CheckFigures checkAfterImport(WorkerKind kind, const QString& file)
             setPruefNachImport(0);
             const Clock clock;
             {
-                const benchsupport::ProfilerWindow profiled;
+                // (FQ_BENCH_PROFILE=twin profiles the check after the XML import instead)
+                const benchsupport::ProfilerWindow profiled(kind == WorkerKind::Xml ? "twin" : "run");
                 Checker checker;
                 checker.setImportStart(start);
                 f.findings = checker.Import(int32_t(property), int32_t(survey), int32_t(importId), false);
             }
             f.time = clock.elapsed();
+            keepChecked(path, kind);
         }
     }
     QFile::remove(path);

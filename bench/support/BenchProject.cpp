@@ -410,7 +410,10 @@ BareWrite bareWrite(const QString& original, const QString& changed, const QStri
     const auto timed = [&](const auto& work) {
         timer.restart();
         const double cpu0 = cpuSeconds();
-        work();
+        {
+            const benchsupport::ProfilerWindow profiled("write");
+            work();
+        }
         b.wall += double(timer.nsecsElapsed()) / 1e9;
         b.cpu += cpuSeconds() - cpu0;
     };

@@ -12,6 +12,10 @@
 //
 // Under callgrind, started with --collect-atstart=no, the window is the part whose costs are
 // collected.
+//
+// FQ_BENCH_PROFILE names the part whose windows are open: "run" (the layer's run, the default) or
+// the name a bare twin gives its own windows ("read", "write"), so that the instructions of a twin
+// can be counted alone in the same process, on the same files.
 
 #include <QByteArray>
 #include <QtGlobal>
@@ -30,13 +34,17 @@ namespace benchsupport {
 
 class ProfilerWindow {
 public:
-    ProfilerWindow()
+    explicit ProfilerWindow(const char* part = "run") : m_open(wanted(part))
     {
+        if (!m_open)
+            return;
         send("enable\n");
         FQ_BENCH_COLLECT();
     }
     ~ProfilerWindow()
     {
+        if (!m_open)
+            return;
         FQ_BENCH_COLLECT();
         send("disable\n");
     }
@@ -44,6 +52,14 @@ public:
     ProfilerWindow& operator=(const ProfilerWindow&) = delete;
 
 private:
+    static bool wanted(const char* part)
+    {
+        static const QByteArray profiled = qgetenv("FQ_BENCH_PROFILE");
+        return profiled.isEmpty() ? qstrcmp(part, "run") == 0 : profiled == part;
+    }
+
+    bool m_open;
+
     // Writes one command to perf's control fifo and waits for its answer on the ack fifo (when
     // named), so that the recording has started before the timed work does. Both stay open for
     // the life of the process, as perf keeps its ends open.

@@ -3,6 +3,7 @@
 #include "checks/CheckerVersion.h"
 #include "checks/CheckSwitches.h"
 #include "checks/GroupCache.h"
+#include "checks/ImportRows.h"
 #include "checks/ObservationNames.h"
 #include "checks/Rules.h"
 #include "checks/SectionRules.h"
@@ -235,6 +236,45 @@ struct Checker::Walk {
     std::function<void()> beforeRow;          // runs before the check of each row
 };
 
+struct Checker::Instances {
+    std::unique_ptr<TabZustand> runs;
+    std::unique_ptr<TabInspektion> observations;
+    std::unique_ptr<TabZustandSchacht> manholeRuns;
+    std::unique_ptr<TabInspektionSchacht> manholeObservations;
+};
+
+// The instances live from the start of an entry point to its end (on every path); an entry point
+// called from another (CheckByNode at the project's level) uses those of the outer one.
+class Checker::InstancesScope {
+public:
+    explicit InstancesScope(Checker& checker) : m_checker(checker), m_owner(!checker.m_instances)
+    {
+        if (m_owner)
+            checker.m_instances = std::make_unique<Instances>();
+    }
+    ~InstancesScope()
+    {
+        if (m_owner)
+            m_checker.m_instances.reset();
+    }
+    InstancesScope(const InstancesScope&) = delete;
+    InstancesScope& operator=(const InstancesScope&) = delete;
+
+private:
+    Checker& m_checker;
+    bool m_owner;
+};
+
+// The instance kept for the entry point running, or a new one (in own) outside of one.
+template <class Tab>
+Tab& Checker::instance(std::unique_ptr<Tab> Instances::*member, std::unique_ptr<Tab>& own)
+{
+    std::unique_ptr<Tab>& kept = m_instances ? (*m_instances).*member : own;
+    if (!kept)
+        kept = std::make_unique<Tab>();
+    return *kept;
+}
+
 Checker::Checker()
 {
     setGraphicEvents(false);
@@ -455,7 +495,8 @@ int32_t Checker::CheckSchaechte(const Scope& scope)
 
 int32_t Checker::CheckZustaende(const Scope& scope)
 {
-    TabZustand tab;
+    std::unique_ptr<TabZustand> own;
+    TabZustand& tab = instance(&Instances::runs, own);
     ScopedRecordsetState state(tab.Recordset());
     setWalkFilter(tab, scope.id, scope.byParent);
     FehlerArray findings;
@@ -470,7 +511,8 @@ int32_t Checker::CheckZustaende(const Scope& scope)
 
 int32_t Checker::CheckZustaendeSchacht(const Scope& scope)
 {
-    TabZustandSchacht tab;
+    std::unique_ptr<TabZustandSchacht> own;
+    TabZustandSchacht& tab = instance(&Instances::manholeRuns, own);
     ScopedRecordsetState state(tab.Recordset());
     setWalkFilter(tab, scope.id, scope.byParent);
     FehlerArray findings;
@@ -486,7 +528,16 @@ int32_t Checker::CheckZustaendeSchacht(const Scope& scope)
 
 int32_t Checker::CheckInspektionen(const Scope& scope)
 {
-    TabInspektion tab;
+    std::unique_ptr<TabInspektion> own;
+    TabInspektion& tab = instance(&Instances::observations, own);
+    if (scope.byParent && checks::sectionRulesInstalled() && checks::readsOwnRows(tab.Recordset())) {
+        // The check of an import reads the run's observations from rows of its own: the shared
+        // recordset, unread and unfiltered, is neither read nor moved; as found, it holds a row when
+        // its table does.
+        if (!checks::tableHoldsRows(tab.Recordset()))
+            return 0;
+        return tab.CheckByZustand(scope.id, true, nullptr, true, scope.version);
+    }
     ScopedRecordsetState state(tab.Recordset());
     if (scope.byParent) {
         // The run rules judge the run even when it has no observations, as long as the observation
@@ -511,7 +562,14 @@ int32_t Checker::CheckInspektionen(const Scope& scope)
 
 int32_t Checker::CheckInspektionenSchacht(const Scope& scope)
 {
-    TabInspektionSchacht tab;
+    std::unique_ptr<TabInspektionSchacht> own;
+    TabInspektionSchacht& tab = instance(&Instances::manholeObservations, own);
+    if (scope.byParent && checks::manholeRulesInstalled() && checks::readsOwnRows(tab.Recordset())) {
+        // (as for the section observations)
+        if (!checks::tableHoldsRows(tab.Recordset()))
+            return 0;
+        return tab.CheckByZustand(scope.id, true, nullptr, scope.version, 0);
+    }
     ScopedRecordsetState state(tab.Recordset());
     if (scope.byParent) {
         // The library's own run check reads the run's rows without the filter (see above).
@@ -542,6 +600,7 @@ int32_t Checker::Projekt()
 {
     if (refused())
         return 0;
+    const InstancesScope instances(*this);
     services::ErrorLogger().PurgeErrorLog();
     DetachedDialogs detached;
     // The names of the observations are read for those the check names (ObservationNames), their
@@ -557,7 +616,10 @@ int32_t Checker::Projekt()
     CheckTransaction transaction(m_saveFailure);
     // the verdicts are written together, in rowid order (the dialogs follow no events meanwhile)
     checks::VerdictBatch verdicts(checks::VerdictBatch::Kept::RecordsToo);
-    ErrorLogger::Batch logRows; // the findings are written together, in walk order
+    // the findings go into the error log without its recordset holding them (nothing reads them
+    // before the check ends), written together, in walk order
+    const ErrorLogger::Unheld unheldLog;
+    ErrorLogger::Batch logRows;
     const int32_t total = CheckLiegenschaften({.children = true});
     verdicts.flush();
     logRows.flush();
@@ -571,11 +633,13 @@ int32_t Checker::CheckByNode(int16_t iLevel, int32_t lId, const QVariant& iNextL
         return 0;
     if (iLevel == -1)
         return Projekt();
+    const InstancesScope instances(*this);
     const codes::CodeIdScope codeIds;
     const checks::CheckSwitchScope switches;
     const checks::GroupCacheScope groups;
     CheckTransaction transaction(m_saveFailure);
     checks::VerdictBatch verdicts;
+    const ErrorLogger::Unheld unheldLog; // (as in Projekt)
     ErrorLogger::Batch logRows;
     const int32_t total = checkNode(iLevel, lId, iNextLevel);
     verdicts.flush();
@@ -633,6 +697,7 @@ int32_t Checker::Import(int32_t lLiegenschaftID, int32_t lUntersuchungId, int32_
     if (pruefen == 1 && forms::MsgBox(QStringLiteral("Sollen die importierten Daten jetzt geprüft werden?"),
                                       forms::vbYesNo, QStringLiteral("Frage")) == forms::vbNo)
         return 0;
+    const InstancesScope instances(*this);
     const codes::CodeIdScope codeIds;
     const checks::CheckSwitchScope switches;
     const checks::GroupCacheScope groups;
@@ -642,8 +707,20 @@ int32_t Checker::Import(int32_t lLiegenschaftID, int32_t lUntersuchungId, int32_
     CheckTransaction transaction(m_saveFailure);
     // the recordsets below the faulty records deleted are read again once, at the end
     records::ChildRequeryScope childRequeries;
+    // the observations of the import's sections and of the survey's manholes, not of the project
+    const checks::ImportRows importRows(
+        {{QStringLiteral("rsInspektion"), QStringLiteral("ZustandID"),
+          QStringLiteral(
+              "SELECT Zustand.ID FROM Zustand WHERE Zustand.UHaltungID IN (SELECT UHaltung.ID FROM "
+              "UHaltung WHERE UHaltung.ImportID = %1)")
+              .arg(lImportID)},
+         {QStringLiteral("rsInspektionSchacht"), QStringLiteral("Zustand_SchachtID"),
+          QStringLiteral("SELECT Zustand_Schacht.ID FROM Zustand_Schacht WHERE Zustand_Schacht.USchachtID IN "
+                         "(SELECT USchacht.ID FROM USchacht WHERE USchacht.UntersuchungID = %1)")
+              .arg(lUntersuchungId)}});
     checks::VerdictBatch verdicts;
-    ErrorLogger::Batch logRows; // the findings are written together, in walk order
+    const ErrorLogger::Unheld unheldLog; // (as in Projekt)
+    ErrorLogger::Batch logRows;
     const int32_t total = checkImport(lLiegenschaftID, lUntersuchungId, lImportID, bDeleteNotOk);
     verdicts.flush();
     logRows.flush();
@@ -695,13 +772,21 @@ int32_t Checker::ImportSchacht(int32_t lLiegenschaftID, int32_t lUntersuchungId,
 {
     if (refused())
         return 0;
+    const InstancesScope instances(*this);
     const codes::CodeIdScope codeIds;
     const checks::CheckSwitchScope switches;
     const checks::GroupCacheScope groups;
     checks::ObservationNames observationNames(false); // (as in Import)
     CheckTransaction transaction(m_saveFailure);
     records::ChildRequeryScope childRequeries;
+    // the observations of the import's manholes (as in Import)
+    const checks::ImportRows importRows(
+        {{QStringLiteral("rsInspektionSchacht"), QStringLiteral("Zustand_SchachtID"),
+          QStringLiteral("SELECT Zustand_Schacht.ID FROM Zustand_Schacht WHERE Zustand_Schacht.USchachtID IN "
+                         "(SELECT USchacht.ID FROM USchacht WHERE USchacht.ImportID = %1)")
+              .arg(lImportID)}});
     checks::VerdictBatch verdicts;
+    const ErrorLogger::Unheld unheldLog; // (as in Projekt)
     ErrorLogger::Batch logRows;
     beginImport(lImportID);
     int32_t total = CheckLiegenschaften({.id = lLiegenschaftID, .deleteNotOk = bDeleteNotOk});

@@ -161,6 +161,13 @@ private:
     // Whether the entry point is refused: the connection holds a transaction it did not begin.
     bool refused();
 
+    // The record classes of the walks that run once per section, run or manhole, made once for an
+    // entry point (while it runs) rather than once per walk.
+    struct Instances;
+    class InstancesScope;
+    template <class Tab> Tab& instance(std::unique_ptr<Tab> Instances::*member, std::unique_ptr<Tab>& own);
+    std::unique_ptr<Instances> m_instances;
+
     bool mbAbbruch = false;
     std::optional<checks::ImportStart> m_importStart;
     std::optional<checks::ImportOwnership> m_import;

@@ -1,6 +1,9 @@
 #include "checks/GroupCache.h"
 
+#include "checks/ImportRows.h"
+
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace checks {
@@ -26,9 +29,13 @@ Cache g_cache;
 
 } // namespace
 
-const ado::RowGroups& groupsOf(const ado::RecordsetPtr& rs, const QString& key, const QString& sort,
+const ado::RowGroups& groupsOf(const ado::RecordsetPtr& shared, const QString& key, const QString& order,
                                std::unique_ptr<ado::RowGroups>& own)
 {
+    // (the check of an import reads rows of its own for an unread shared observation recordset)
+    const std::optional<OwnRows> ownRows = ownRowsFor(shared, order);
+    const ado::RecordsetPtr& rs = ownRows ? ownRows->rows : shared;
+    const QString& sort = ownRows ? ownRows->sort : order;
     if (!g_cache.active) {
         own = std::make_unique<ado::RowGroups>(rs, key, sort);
         return *own;
@@ -58,20 +65,24 @@ ColumnPositions& positionsOf(const ado::RowGroups& groups, std::unique_ptr<Colum
     return *g_cache.positions.back().positions;
 }
 
-int ColumnPositions::of(const QString& name)
+int ColumnPositions::lookUp(const QString& name)
 {
-    const QChar* text = name.constData();
-    const qsizetype size = name.size();
-    for (const Seen& c : m_seen)
-        if (c.text == text && c.size == size && std::equal(text, text + size, c.text))
-            return c.position;
     auto it = m_byName.constFind(name);
     if (it == m_byName.constEnd())
         it = m_byName.insert(name, m_groups.column(name));
     // A name in static text (no capacity of its own) keeps its address for the life of the walk;
-    // the text is compared all the same, so another name at that address is never mistaken.
-    if (name.capacity() == 0 && m_seen.size() < 48)
-        m_seen.push_back({text, size, it.value()});
+    // the text is compared with a copy all the same, so another name at that address is never
+    // mistaken.
+    if (name.capacity() == 0) {
+        const size_t slot = slotOf(name.constData());
+        size_t way = 0;
+        while (way < kWays && m_seen[slot + way].text)
+            ++way;
+        if (way == kWays)
+            way = m_replace++ % kWays;
+        m_seen[slot + way] = {name.constData(), name.size(), QString(name.constData(), name.size()),
+                              it.value()};
+    }
     return it.value();
 }
 

@@ -85,8 +85,11 @@ int32_t runRecordRules(const Row& row, const Context& ctx, FehlerArray& iArrFehl
                        const std::function<void(int32_t number, bool isCodeRule)>& onFinding)
 {
     // Cleared on every call: a dialog that passes one array for several records never sees the
-    // findings of the record before.
-    iArrFehler = FehlerArray(kFehlerUpperBound + 1, 0);
+    // findings of the record before (an array of the size already is cleared where it is).
+    if (iArrFehler.size() == kFehlerUpperBound + 1)
+        iArrFehler.fill(0);
+    else
+        iArrFehler = FehlerArray(kFehlerUpperBound + 1, 0);
     int32_t count = 0;
     for (const RuleStep& step : recordRules(ctx.version)) {
         const int32_t number = step.rule(row, ctx);
@@ -257,7 +260,7 @@ int16_t inspektionSchachtCheckByZustand(TabInspektionSchacht& inspektion, int32_
         observations.reserve(qsizetype(rows.size()));
         FehlerArray iArrFehler;
         GroupRow row(groups, rows.front());
-        VerdictWriter verdicts(shared, groups.column(cDatensatzOK));
+        VerdictWriter verdicts(groups.recordset(), groups.column(cDatensatzOK)); // (as the groups' rows)
         const RunVideoReference videoReference(lZustandId); // read once for the run's rows
         const int id = groups.column(QStringLiteral("ID"));
         for (const ado::RowView view : rows) {

@@ -58,7 +58,18 @@ ado::RecordsetPtr query(const QString& sql, const QVariantList& values)
 
 bool textLengthAboveZero(const QVariant& v)
 {
-    return !isNull(v) && !v.toString().isEmpty();
+    if (isNull(v))
+        return false;
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Double:
+        return true; // a number is never written as an empty text
+    case QMetaType::QString:
+        return !v.value<QString>().isEmpty();
+    default:
+        return !v.toString().isEmpty();
+    }
 }
 
 // Numeric supplement steps 2 to 4, common to the ISYBAU 96/2001 and the 2006 rules.
@@ -196,18 +207,69 @@ int32_t GetKuerzelId(const QString& strKuerzel, int32_t version)
     return codes::CachedCodeId(100 + version, strKuerzel, [&] { return c.id(strKuerzel); });
 }
 
+// The facts of a manhole code looked up once per catalogue and code while a check runs
+// (codes::CodeIdScope); the manhole catalogues are numbered apart from the section catalogues.
+enum ManholeCodeFact {
+    kNumZusatz = 1,
+    kTxtZusatz,
+    kText,
+    kMainCode,
+    kNumZusatz2,
+    kRemarkNeeded,
+    kValueList,   // the numeric supplements of the code's list ([Info-NumZusatzSchacht])
+    kValueRemarks // the values of the list with their remark flags, in the order the table gives them
+};
+
+// The rows of a query of one code of the value list, each as the list of its values, read once per
+// code while a check runs (the list does not change meanwhile).
+QVariantList valueListRows(int fact, int32_t code, const QString& sql)
+{
+    return codes::CachedCodeFact(102, fact, code,
+                                 [&] {
+                                     QVariantList rows;
+                                     const ado::RecordsetPtr rs = catalogue().connFQ()->execute(sql, {code});
+                                     for (; !rs->eof(); rs->moveNext()) {
+                                         QVariantList values;
+                                         for (int c = 0; c < rs->fields().count(); ++c)
+                                             values.append(rs->value(c));
+                                         rows.append(QVariant(values));
+                                     }
+                                     rs->close();
+                                     return QVariant(rows);
+                                 })
+        .toList();
+}
+
+// Whether a value the table holds equals a number as the engine compares them (a column of whole
+// numbers with a number bound): numbers alike, a text or Null never.
+bool equalsAsTheEngine(const QVariant& held, double wanted)
+{
+    switch (held.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong: {
+        const qlonglong n = held.toLongLong();
+        return std::trunc(wanted) == wanted && wanted >= -9.2e18 && wanted <= 9.2e18 &&
+               qlonglong(wanted) == n;
+    }
+    case QMetaType::Double:
+        return held.value<double>() == wanted;
+    default:
+        return false;
+    }
+}
+
 QString GetKode06(const QVariant& codeId)
 {
     if (isNull(codeId))
         return QString();
-    QVariant kode, char1, char2;
-    KuerzelSchacht06Tab().GetKuerzelEx(codeId, kode, char1, char2);
-    return isNull(kode) ? QString() : kode.toString();
+    return codes::CachedCodeFact(103, kMainCode, codeId,
+                                 [&] {
+                                     QVariant kode, char1, char2;
+                                     KuerzelSchacht06Tab().GetKuerzelEx(codeId, kode, char1, char2);
+                                     return isNull(kode) ? QVariant(QString()) : QVariant(kode.toString());
+                                 })
+        .toString();
 }
-
-// The facts of a manhole code looked up once per catalogue and code while a check runs
-// (codes::CodeIdScope); the manhole catalogues are numbered apart from the section catalogues.
-enum ManholeCodeFact { kNumZusatz = 1, kTxtZusatz, kText };
 
 bool GetNumZusatzFlag(const QVariant& codeId, int32_t version)
 {
@@ -308,7 +370,10 @@ int32_t CheckNumZusatz2(const Row& row, const Context& ctx)
             result = checkDcoValues(row.value(cNum), row.value(cText));
             return;
         }
-        const bool flag = KuerzelSchacht06Tab().GetNumZusatz2ById(basic::CLng(code));
+        const int32_t id = basic::CLng(code);
+        const bool flag = codes::CachedCodeFact(103, kNumZusatz2, id, [&] {
+                              return QVariant(KuerzelSchacht06Tab().GetNumZusatz2ById(id));
+                          }).toBool();
         const bool given = !isNull(row.value(cText));
         if (flag && !given)
             result = fqErrSchNumZusatz2Erforderlich;
@@ -342,16 +407,15 @@ int32_t CheckNumZusatzWert(const Row& row)
         const QVariant value = row.value(cNum);
         if (isNull(code) || !basic::IsNumeric(value))
             return;
-        const ado::RecordsetPtr list =
-            query(QStringLiteral("SELECT NumZusatz FROM [Info-NumZusatzSchacht] WHERE KuerzelId = ?"),
-                  {basic::CLng(code)});
-        const CloseOnExit closer{list};
-        if (list->eof())
+        const QVariantList list = valueListRows(
+            kValueList, basic::CLng(code),
+            QStringLiteral("SELECT NumZusatz FROM [Info-NumZusatzSchacht] WHERE KuerzelId = ?"));
+        if (list.isEmpty())
             return; // the code has no value list
         result = fqErrUngultigerNumZusatz;
         const double wanted = basic::CDbl(value);
-        for (; !list->eof(); list->moveNext()) {
-            const QVariant allowed = list->value(0);
+        for (const QVariant& entry : list) {
+            const QVariant allowed = entry.toList().value(0);
             if (!basic::IsNumeric(allowed)) {
                 result = 0; // such a list accepts every value
                 continue;
@@ -375,7 +439,9 @@ int32_t CheckBemerkung(const Row& row, const Context& ctx)
         const QVariant remark = row.value(cRemark);
         const bool remarkMissing = isNull(remark) || remark.toString().isEmpty(); // blanks count as a remark
         const int32_t id = basic::CLng(code);
-        if (KuerzelSchacht01Tab().BemerkungRequ(id)) {
+        if (codes::CachedCodeFact(102, kRemarkNeeded, id, [&] {
+                return QVariant(KuerzelSchacht01Tab().BemerkungRequ(id));
+            }).toBool()) {
             if (remarkMissing)
                 result = fqErrBemNotwendig;
             return;
@@ -383,12 +449,23 @@ int32_t CheckBemerkung(const Row& row, const Context& ctx)
         const QVariant value = row.value(cNum);
         if (!basic::IsNumeric(value))
             return; // no value of the list can match
-        const ado::RecordsetPtr rows =
-            query(QStringLiteral(
-                      "SELECT Bemerkung FROM [Info-NumZusatzSchacht] WHERE KuerzelId = ? AND NumZusatz = ?"),
-                  {id, basic::CDbl(value)});
-        const bool needs = !rows->eof() && !isNull(rows->value(0)) && basic::CBool(rows->value(0));
-        rows->close();
+        // the first row of the code's list with that value (the list's rows of the code in the order
+        // its index gives them, as the table gives the rows of a code and a value)
+        const double wanted = basic::CDbl(value);
+        QVariant flag;
+        bool found = false;
+        for (const QVariant& entry : valueListRows(
+                 kValueRemarks, id,
+                 QStringLiteral(
+                     "SELECT NumZusatz, Bemerkung FROM [Info-NumZusatzSchacht] WHERE KuerzelId = ?"))) {
+            const QVariantList values = entry.toList();
+            if (equalsAsTheEngine(values.value(0), wanted)) {
+                flag = values.value(1);
+                found = true;
+                break;
+            }
+        }
+        const bool needs = found && !isNull(flag) && basic::CBool(flag);
         if (needs && remarkMissing)
             result = fqErrBemNotwendig;
     });

@@ -34,6 +34,20 @@ bool unfiltered(const ado::Recordset& rs)
 // The innermost held row alive.
 const ObservationNames::HeldRow* g_held = nullptr;
 
+// The full-name recordsets of the tables, by the number the error log gives a table (as the
+// project's names read them).
+constexpr const char* kFullNames[] = {nullptr,
+                                      "rsFullLiegenschaftName",
+                                      "rsFullUntersuchungName",
+                                      "rsFullHaltungName",
+                                      "rsFullZustandName",
+                                      "rsFullInspektionstextName",
+                                      "rsFullUntersuchungstagName",
+                                      nullptr,
+                                      "rsFullSchachtName",
+                                      "rsFullZustand_SchachtName",
+                                      "rsFullInspektionsText_SchachtName"};
+
 // The statement of a full-name recordset (source) on one row of its observation table: the one
 // reference to the table as a table (a word of its own, not the qualifier of a column) replaced by
 // a row of parameters, one for each column of the table that the source names as table.column or
@@ -155,7 +169,8 @@ ObservationNames::HeldRow::~HeldRow()
     g_held = m_outer;
 }
 
-ObservationNames::ObservationNames(bool budgeted, bool runNames) : m_budgeted(budgeted), m_runNames(runNames)
+ObservationNames::ObservationNames(bool budgeted, bool runNames)
+    : m_budgeted(budgeted), m_runNames(runNames), m_composed(runNames || !budgeted)
 {
     if (!ErrorMessage::CurrentEntityNames())
         return;
@@ -181,7 +196,42 @@ QString ObservationNames::FullName(int16_t tabNr, int32_t id)
         if (const std::optional<QString> name = lookup(*kind, id, held))
             return *name;
     }
+    if (!m_budgeted && !m_runNames)
+        if (const std::optional<QString> name = oneByOne(tabNr, id))
+            return *name;
     return m_previous->FullName(tabNr, id);
+}
+
+std::optional<QString> ObservationNames::oneByOne(int16_t tabNr, int32_t id)
+{
+    if (tabNr < 1 || tabNr >= int16_t(m_oneByOne.size()) || !kFullNames[tabNr])
+        return std::nullopt;
+    OneByOne& one = m_oneByOne[size_t(tabNr)];
+    if (one.unusable)
+        return std::nullopt;
+    if (one.last && one.last->first == id)
+        return one.last->second;
+    try {
+        const ado::RecordsetPtr names = catalogue().recordset(QString::fromLatin1(kFullNames[tabNr]));
+        // (a recordset that holds its rows answers from them, as before)
+        if (!names || !names->isOpen() || !names->rowsPending() || !unfiltered(*names))
+            return std::nullopt;
+        if (!one.prepared) {
+            QString source = names->source().trimmed();
+            while (source.endsWith(QLatin1Char(';')))
+                source.chop(1);
+            one.statement =
+                QStringLiteral("SELECT FullName FROM (") + source + QStringLiteral(") AS n WHERE n.ID = ?");
+            one.prepared = ado::prepare(catalogue().connFQ(), one.statement);
+        }
+        std::optional<QString> name = nameFor(one.statement, *one.prepared, QVariantList{id});
+        if (name)
+            one.last.emplace(id, *name);
+        return name;
+    } catch (const com::ComError&) {
+        one.unusable = true; // the project's names answer from now on
+        return std::nullopt;
+    }
 }
 
 QString ObservationNames::AuswahlName(int32_t id)
@@ -222,7 +272,8 @@ std::optional<QString> ObservationNames::composed(Kind& kind, const HeldRow& hel
         stationText(held.m_row.value(held.m_groups.column(QStringLiteral("Stationierung"))));
     if (!station)
         return std::nullopt;
-    const QString runName = m_previous->FullName(kind.runTabNr, *run);
+    // (from the name maps of a whole-project check, else read by the run's own statement)
+    const QString runName = FullName(kind.runTabNr, *run);
     if (runName == QLatin1String("<NULL>"))
         return runName; // a part of the run's name is Null: so is the observation's
     if (!runName.contains(QLatin1Char('/')))
@@ -279,12 +330,12 @@ std::optional<QString> ObservationNames::lookup(Kind& kind, int32_t id, const He
             return std::nullopt;
         }
         ++kind.lookups;
-        if (held && m_runNames) {
+        if (held && m_composed) {
             try {
                 if (std::optional<QString> name = composed(kind, *held))
                     return name;
             } catch (const com::ComError&) {
-                m_runNames = false; // the names are read by the statement from now on
+                m_composed = false; // the names are read by the statement from now on
             }
         }
         if (held) {

@@ -20,11 +20,19 @@
 // writes. The values held are those the recordset read from the file (a pending edit is not seen).
 //
 // With the names of the runs at hand (runNames: a whole-project check, whose name maps answer for
-// the runs at no cost), a held observation is named without the statement: its full name is the
-// name of its run (which the log gives a run), "/", its code ("<NULL>" without one), " (", its
-// station as CStr writes it ("<NULL>" without one) and ")", as the statement joins them; "<NULL>"
-// when the run's name is Null. An observation whose run has no name (a run without its section,
-// say), or whose values are not of the kinds this reads, is named by the statement as before.
+// the runs at no cost; or a check without a budget, which reads the name of each run once, as
+// below), a held observation is named without the statement: its full name is the name of its run
+// (which the log gives a run), "/", its code ("<NULL>" without one), " (", its station as CStr
+// writes it ("<NULL>" without one) and ")", as the statement joins them; "<NULL>" when the run's
+// name is Null. An observation whose run has no name (a run without its section, say), or whose
+// values are not of the kinds this reads, is named by the statement as before.
+//
+// Without a budget and without the names of the runs at hand (the check of an import, which names
+// what it checks of a project of any size), a record of any other table is named by the statement
+// of its full-name recordset restricted to that record while the recordset has not read its rows,
+// the record named last remembered (a run whose observations are named one after another): the
+// names of every run or section of the project are not read for those of one delivery. (A
+// classification run names all it logs, with the names of its runs from the project's name maps.)
 
 #include "errors/EntityNames.h"
 #include "errors/ErrorType.h"
@@ -40,6 +48,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace ado {
 class Statement;
@@ -113,10 +122,23 @@ private:
     // when it is not to be put together so.
     std::optional<QString> composed(Kind& kind, const HeldRow& held);
 
+    // The name of a record of another table (or of an observation not held), read by the statement
+    // of its full-name recordset restricted to that record, while that recordset has not read its
+    // rows; nothing when it is not to be read so (the project's names then answer).
+    std::optional<QString> oneByOne(int16_t tabNr, int32_t id);
+    struct OneByOne {
+        QString statement;
+        std::shared_ptr<ado::Statement> prepared;
+        bool unusable = false;
+        std::optional<std::pair<int32_t, QString>> last; // the record named last (a run, over and over)
+    };
+    std::array<OneByOne, 11> m_oneByOne; // by the table's number
+
     EntityNames* m_previous = nullptr;
     bool m_installed = false;
     bool m_budgeted = true;
     bool m_runNames = false;
+    bool m_composed = false; // a held observation's name is put together from its run's name
     std::array<Kind, 2> m_kinds{Kind{"rsFullInspektionstextName", "Inspektion", int16_t(TabNr::Zustand),
                                      "ZustandID", "Kuerzel", "KuerzelID"},
                                 Kind{"rsFullInspektionsText_SchachtName", "Inspektion_Schacht",

@@ -31,6 +31,11 @@ enum CodeFact {
 };
 } // namespace
 
+bool SectionObservationView::isNull(const QString& column)
+{
+    return basic::IsNull(value(column));
+}
+
 int32_t TabObservationView::version() const
 {
     return m_insp.IBVersion();
@@ -186,6 +191,11 @@ RunRowObservationView::~RunRowObservationView() = default;
 QVariant RunRowObservationView::value(const QString& column)
 {
     return m_row.value(m_columns.of(column));
+}
+
+bool RunRowObservationView::isNull(const QString& column)
+{
+    return m_row.isNull(m_columns.of(column));
 }
 
 QVariant RunRowObservationView::videoReference()

@@ -39,6 +39,8 @@ public:
     virtual int32_t version() const = 0;
     // A column of the observation; Null when it is Null.
     virtual QVariant value(const QString& column) = 0;
+    // Whether the column is Null (as IsNull of its value).
+    virtual bool isNull(const QString& column);
     // Whether the switchable check of a number is on (numbers without a switch are always on).
     virtual bool switchOn(int32_t number) = 0;
 
@@ -112,6 +114,7 @@ public:
     void setRow(ado::RowView row) { m_row = row; }
 
     QVariant value(const QString& column) override;
+    bool isNull(const QString& column) override;
     QVariant videoReference() override;
     FollowingObservation following() override;
 

@@ -156,7 +156,7 @@ int16_t CheckNone(SectionObservationView&)
 
 int16_t CheckStationierungRule(SectionObservationView& obs)
 {
-    return basic::IsNull(obs.value(QStringLiteral("Stationierung"))) ? int16_t(fqErrStation) : int16_t(0);
+    return obs.isNull(QStringLiteral("Stationierung")) ? int16_t(fqErrStation) : int16_t(0);
 }
 
 std::span<const RecordRuleEntry> recordRules(int32_t fqIBVersion)
@@ -215,7 +215,12 @@ using namespace sectionrecord;
 int16_t checkObservation(SectionObservationView& view, int32_t id, int32_t fqIBVersion, bool bLogRequ,
                          FehlerArray& iArrFehler, bool savedRow)
 {
-    iArrFehler = FehlerArray(kFindings, 0);
+    // (an array of the size already, as a run's check passes for each of its observations, is
+    // cleared where it is)
+    if (iArrFehler.size() == kFindings)
+        iArrFehler.fill(0);
+    else
+        iArrFehler = FehlerArray(kFindings, 0);
     int16_t count = 0;
     iArrFehler[0] = CheckKuerzel(view);
     if (iArrFehler[0] > 0) {

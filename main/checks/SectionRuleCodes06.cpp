@@ -85,7 +85,7 @@ int16_t CheckErgBAXZ(SectionObservationView& obs)
     const std::optional<bool> needed = obs.quantificationNeeded(line->table, supplement);
     if (!needed)
         return 0; // a supplement the table does not list is not judged here
-    const bool quantified = !basic::IsNull(obs.value(QStringLiteral("QZustandSanierung")));
+    const bool quantified = !obs.isNull(QStringLiteral("QZustandSanierung"));
     if (*needed && !quantified)
         return fqErrErgBAKoderL_ZQuanti;
     if (!*needed && quantified)
@@ -101,8 +101,7 @@ int16_t CheckBezSanierung(SectionObservationView& obs)
         if (!obs.switchOn(fqErrBCBZSanierFehlt) || obs.version() != 3)
             return 0;
         const QVariant kuerzelId = obs.value(kSectionRuleCodes06KuerzelID);
-        if (hasCode(obs, kuerzelId, QStringLiteral("BCB-Z")) &&
-            basic::IsNull(obs.value(QStringLiteral("BezSanierung"))))
+        if (hasCode(obs, kuerzelId, QStringLiteral("BCB-Z")) && obs.isNull(QStringLiteral("BezSanierung")))
             return fqErrBCBZSanierFehlt;
         return 0;
     } catch (...) {

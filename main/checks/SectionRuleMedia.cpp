@@ -44,7 +44,7 @@ int16_t CheckTmcVorhanden(SectionObservationView& obs)
         return 0;
     std::array<bool, 4> null{};
     for (size_t i = 0; i < kTmcColumns.size(); ++i)
-        null[i] = basic::IsNull(obs.value(kTmcColumns[i]));
+        null[i] = obs.isNull(kTmcColumns[i]);
     // A counter reading alone.
     if (!null[0] && null[1] && null[2] && null[3])
         return 0;

@@ -77,8 +77,7 @@ int16_t CheckRissStrSchaden(SectionObservationView& obs)
     if (obs.codeText(kuerzelId).left(2) != QLatin1String("RL"))
         return 0;
     // Any mark counts as documented.
-    return basic::IsNull(obs.value(QStringLiteral("Streckenschaden"))) ? int16_t(fqErrRissKeinStrSchaden)
-                                                                       : int16_t(0);
+    return obs.isNull(QStringLiteral("Streckenschaden")) ? int16_t(fqErrRissKeinStrSchaden) : int16_t(0);
 }
 
 int16_t CheckPlNachStrschadenR(SectionObservationView& obs)

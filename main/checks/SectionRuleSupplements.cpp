@@ -21,7 +21,7 @@ int16_t switched(SectionObservationView& obs, int32_t number)
 
 bool given(SectionObservationView& obs, const QString& column)
 {
-    return !basic::IsNull(obs.value(column));
+    return !obs.isNull(column);
 }
 
 // The first supplement against the flag of the code in the stored version's catalogue (ISYBAU 96,
@@ -119,7 +119,7 @@ int16_t CheckStreckenschaden(SectionObservationView& obs)
         return fqErrStrSchVorh;
     if (m != QLatin1String("A") && m != ende)
         return 0;
-    if (basic::IsNull(obs.value(QStringLiteral("StreckenschadenNr"))))
+    if (obs.isNull(QStringLiteral("StreckenschadenNr")))
         return switched(obs, fqErrStrSchZul);
     return 0;
 }

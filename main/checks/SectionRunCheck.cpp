@@ -104,6 +104,11 @@ class Position {
 public:
     explicit Position(const ado::RecordsetPtr& rs) : m_rs(rs)
     {
+        // A recordset whose rows are still to be read stands where its read will put it (on its first
+        // row): its rows are not read to learn it.
+        m_unread = rs->rowsUnread();
+        if (m_unread)
+            return;
         m_bof = rs->bof();
         m_eof = rs->eof();
         if (!m_bof && !m_eof)
@@ -113,6 +118,12 @@ public:
     void restore() const noexcept
     {
         try {
+            if (m_unread) {
+                // read meanwhile: back where its read put it
+                if (!m_rs->rowsUnread() && !m_rs->bof() && !m_rs->eof() && m_rs->absolutePosition() != 1)
+                    m_rs->moveFirst();
+                return;
+            }
             if (m_bookmark.isValid()) {
                 // Standing on the row already: no move, which would save a pending edit of it.
                 if (m_rs->bof() || m_rs->eof() || m_rs->bookmark() != m_bookmark)
@@ -134,6 +145,7 @@ private:
     QVariant m_bookmark;
     bool m_bof = false;
     bool m_eof = false;
+    bool m_unread = false;
 };
 
 // Saves the observation recordset's filter and the positions of both recordsets; puts them back
@@ -324,11 +336,12 @@ int32_t checkGroupedRecords(TabInspektion& inspektion, const ado::RowGroups& gro
     int32_t count = 0;
     const int id = groups.column(QStringLiteral("Id"));
     RunRowObservationView view(inspektion, groups, lZustandId);
-    VerdictWriter verdicts(inspektion.Recordset(), groups.column(QStringLiteral("DatensatzOK")));
+    // (the rows of the groups: the shared recordset's, or those the check of an import reads)
+    VerdictWriter verdicts(groups.recordset(), groups.column(QStringLiteral("DatensatzOK")));
     FehlerArray findings;
     for (const ado::RowView row : rows) {
         view.setRow(row);
-        const int32_t observation = basic::CLng(row.value(id));
+        const int32_t observation = row.isNull(id) ? basic::CLng(QVariant()) : row.int32(id);
         // (the log names the observation from the row held)
         const ObservationNames::HeldRow held(int16_t(TabNr::Inspektion), observation, groups, row);
         const int16_t result = checkObservation(view, observation, fqIBVersion, true, findings, true);

@@ -8,6 +8,8 @@
 #include <QHash>
 #include <QVarLengthArray>
 
+#include <climits>
+#include <cmath>
 #include <initializer_list>
 
 namespace checks::sectionrun {
@@ -125,10 +127,17 @@ qsizetype RunObservations::size() const
 std::optional<int32_t> RunObservations::code(qsizetype i) const
 {
     if (m_rows) {
-        const ado::RowView row = (*m_rows)[size_t(i)];
-        if (row.isNull(m_columns.kuerzelId))
+        if (!m_codes) {
+            auto codes = std::make_shared<std::vector<int64_t>>();
+            codes->reserve(m_rows->size());
+            for (const ado::RowView row : *m_rows)
+                codes->push_back(row.isNull(m_columns.kuerzelId) ? kNoCode : row.int32(m_columns.kuerzelId));
+            m_codes = std::move(codes);
+        }
+        const int64_t code = (*m_codes)[size_t(i)];
+        if (code == kNoCode)
             return std::nullopt;
-        return row.int32(m_columns.kuerzelId);
+        return int32_t(code);
     }
     const QVariant& v = m_values[i].kuerzelId;
     if (basic::IsNull(v))
@@ -187,6 +196,9 @@ int32_t RunObservations::timecodeSeconds(qsizetype i) const
             return -1;
         total = basic::CDbl(o.tmcStd) * 3600.0 + basic::CDbl(o.tmcMin) * 60.0 + basic::CDbl(o.tmcSec);
     }
+    // a whole number of seconds (as time codes are) is what rounding it gives
+    if (total == std::trunc(total) && total >= double(INT32_MIN) && total <= double(INT32_MAX))
+        return int32_t(total);
     return basic::CLng(QVariant(basic::Round(total)));
 }
 
@@ -352,8 +364,12 @@ int16_t CheckUntersuchungslaenge(SectionRunView& run)
     if (endStation == 0.0)
         return 0;
     const double distance = endStation - *startStation;
-    return basic::Round(basic::CDbl(length), 2) != basic::Round(distance, 2) ? int16_t(fqErrILaengeOK)
-                                                                             : int16_t(0);
+    const double entered = basic::CDbl(length);
+    if (entered == distance)
+        return 0; // (the same number rounds alike)
+    // (a whole number is what rounding it to two decimals gives)
+    const auto rounded = [](double x) { return x == std::trunc(x) ? x : basic::Round(x, 2); };
+    return rounded(entered) != rounded(distance) ? int16_t(fqErrILaengeOK) : int16_t(0);
 }
 
 int16_t CheckFahrgeschwindigkeit(SectionRunView& run)

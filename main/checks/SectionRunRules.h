@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace checks {
 
@@ -75,6 +76,10 @@ private:
     QList<RunObservation> m_values;
     std::shared_ptr<const ado::RowGroup> m_rows; // null: the values are those of m_values
     RunColumns m_columns;
+    // The code ids of m_rows, read together at the first one asked for (the rules of a run look
+    // for codes along its observations again and again); kNoCode for Null.
+    static constexpr int64_t kNoCode = INT64_MIN;
+    mutable std::shared_ptr<std::vector<int64_t>> m_codes;
 };
 
 // What the run rules read of one run.

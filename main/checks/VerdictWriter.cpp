@@ -37,8 +37,18 @@ int64_t rowidOf(const QVariant& id)
     }
 }
 
-// A batch writes this many verdicts of a recordset at the latest, so that what it keeps stays small.
-constexpr size_t kFlushAt = 16384;
+// A batch writes this many verdicts of a recordset at the latest (24 MiB of them). Below that it
+// writes them once, at its end, in the order of their rowids: the observations of a long section
+// from a fixed-column file are checked in the order of their stations, which is not that of their
+// rows in the file, and verdicts written a slice at a time would write most pages of the table once
+// for every slice.
+constexpr size_t kFlushAt = size_t(1) << 20;
+
+// A bookmark as the number it holds (Recordset::takeWritten takes it so).
+double bookmarkNumber(const QVariant& bookmark)
+{
+    return bookmark.typeId() == QMetaType::Double ? bookmark.value<double>() : bookmark.toDouble();
+}
 
 // The verdict a row holds: Null, False or True (the index of the statement that expects it).
 enum Before : uint8_t { BeforeNull, BeforeFalse, BeforeTrue };
@@ -86,7 +96,7 @@ QString rowidColumnOf(const ado::ConnectionPtr& conn, const QString& table)
 struct Target {
     struct Pending {
         int64_t rowid;
-        QVariant bookmark;
+        double bookmark;
         Before before;
         bool ok;
         bool edit = false; // a pending edit of the shared recordset would hold it (see keepAt)
@@ -157,7 +167,7 @@ struct Target {
         const int64_t rowid = rowidOf(row.value(rowidColumn));
         if (indexed)
             byRowid[rowid] = pending.size();
-        pending.push_back({rowid, row.bookmark(), beforeOf(current), verdict});
+        pending.push_back({rowid, bookmarkNumber(row.bookmark()), beforeOf(current), verdict});
         if (pending.size() >= kFlushAt)
             flush();
         return true;
@@ -192,7 +202,7 @@ struct Target {
         if (how != VerdictWrite::EditAlways && !basic::IsNull(current) && basic::CBool(current) == verdict)
             return true;
         byRowid.emplace(rowid, pending.size());
-        pending.push_back({rowid, at.bookmark(), beforeOf(current), verdict, edit});
+        pending.push_back({rowid, bookmarkNumber(at.bookmark()), beforeOf(current), verdict, edit});
         return true;
     }
 
@@ -276,24 +286,18 @@ struct Target {
         store(rows, written);
     }
 
-    // The rows held take the verdicts of the first n rows written.
+    // The rows held take the verdicts of the first n rows written (the file holds them already).
     void store(const std::vector<Pending>& rows, size_t n)
     {
         if (n == 0)
             return;
-        std::vector<ado::Recordset::RowChange> changes;
-        changes.reserve(n);
+        std::vector<double> passed, failed;
         for (size_t i = 0; i < n; ++i)
-            changes.push_back({rows[i].bookmark, {{okColumn, QVariant(rows[i].ok)}}});
-        const ado::RecordsetPtr held = shared->clone();
-        held->setActiveConnection(nullptr); // the file holds them already
-        try {
-            held->updateRows(changes);
-        } catch (...) {
-            held->close();
-            throw;
-        }
-        held->close();
+            (rows[i].ok ? passed : failed).push_back(rows[i].bookmark);
+        if (!passed.empty())
+            shared->takeWritten(okColumn, QVariant(true), passed);
+        if (!failed.empty())
+            shared->takeWritten(okColumn, QVariant(false), failed);
     }
 
     void rereadAfterFailure() noexcept
@@ -371,7 +375,12 @@ void VerdictWriter::write(const ado::RowView& row, bool ok)
     const QVariant current = row.value(m_ok);
     if (!basic::IsNull(current) && basic::CBool(current) == ok)
         return;
-    if (Target* target = targetOf(m_shared, m_ok); target && target->keep(row, current, ok))
+    // (the batch's target, looked up once for the writer's rows)
+    if (!m_targetKnown) {
+        m_target = targetOf(m_shared, m_ok);
+        m_targetKnown = true;
+    }
+    if (Target* target = static_cast<Target*>(m_target); target && target->keep(row, current, ok))
         return;
     if (!m_clone)
         m_clone = m_shared->clone();

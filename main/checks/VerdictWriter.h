@@ -8,14 +8,15 @@
 // path).
 //
 // While a VerdictBatch lives (a whole check), the verdicts that change are kept and written when
-// the batch flushes: in the order of the rows' rowids, the rows with consecutive rowids that change
-// to the same verdict through one run of one prepared UPDATE over the range of their rowids. The
+// the batch flushes (or when a recordset has a million of them kept): in the order of the rows'
+// rowids, the rows with consecutive rowids that change to the same verdict through one run of one
+// prepared UPDATE over the range of their rowids. The
 // rows are located as a save of the recordset locates a row (its "Update Criteria"): by the rowid
 // alone, or also by the verdict read (adCriteriaUpdCols: then a range also holds one verdict
 // before). A range of which a row is gone, or no longer holds the verdict read, fails the write as
 // a save that cannot locate its row does (err::RowNotLocated), and the rows held are read again
-// so that they show what the file holds. The rows held take the verdicts written through a clone
-// that is detached from the connection, so that they are not written a second time. A recordset
+// so that they show what the file holds. The rows held take the verdicts written as values the file
+// holds already (Recordset::takeWritten), so that they are not written a second time. A recordset
 // whose table has no rowid among its fields, or that locates rows by all their values, has its
 // verdicts saved at once, as outside a batch.
 
@@ -38,6 +39,8 @@ private:
     ado::RecordsetPtr m_shared;
     int m_ok;
     ado::RecordsetPtr m_clone;
+    void* m_target = nullptr; // the verdicts kept for m_shared by the batch the writer began in
+    bool m_targetKnown = false;
 };
 
 // The batch of the verdicts of one check. Batches nest; the outermost one writes at its end (a

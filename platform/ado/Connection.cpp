@@ -874,6 +874,26 @@ std::optional<QVariant> Connection::firstValue(const QString& statement, const Q
     return c.stepFirstValue(lease.get());
 }
 
+QStringList Connection::queryPlan(const QString& statement)
+{
+    detail::ConnectionImpl& c = *m_impl;
+    c.requireOpen(kSource);
+    c.clearErrors();
+    const QString sql = QStringLiteral("EXPLAIN QUERY PLAN ") + c.translate(statement).sql;
+    const detail::StatementLease lease = c.prepare(sql);
+    sqlite3_stmt* st = lease.get();
+    QStringList lines;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        const int last = sqlite3_column_count(st) - 1; // the detail text
+        const unsigned char* text = last >= 0 ? sqlite3_column_text(st, last) : nullptr;
+        lines.append(text ? QString::fromUtf8(reinterpret_cast<const char*>(text)) : QString());
+    }
+    if (rc != SQLITE_DONE)
+        c.raiseEngine(rc, kSource);
+    return lines;
+}
+
 RecordsetPtr Connection::execute(const QString& statement, long* recordsAffected, int options)
 {
     return execute(statement, QVariantList(), recordsAffected, options);

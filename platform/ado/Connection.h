@@ -10,6 +10,7 @@
 #include "ado/Error.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 
@@ -79,6 +80,10 @@ public:
     // else a text, a whole number (qlonglong), a number (double) or bytes as the engine holds the
     // value; nothing when the query gives no row. Failures are raised as execute raises them.
     std::optional<QVariant> firstValue(const QString& statement, const QVariantList& parameters);
+    // How the engine means to run a statement of the dialect: the lines of its query plan (the
+    // detail texts of EXPLAIN QUERY PLAN, in order), without running it. A statement the dialect or
+    // the engine refuses raises as execute raises it.
+    QStringList queryPlan(const QString& statement);
 
     // Transactions. A second beginTrans while one is open is refused (nested transactions are not
     // supported); commit and rollback without a transaction are refused. On a connection that can

@@ -351,6 +351,14 @@ public:
     // the failing row). What handlers write through other recordsets meanwhile is taken back in the
     // database only.
     void updateRows(const std::vector<RowChange>& rows);
+    // Takes in a value that the database holds already in the field at position column of the rows
+    // of these bookmarks (the numbers bookmark() gives), written there by statements of the caller
+    // (the verdicts of a check, by ranges of their keys): the rows held, which the clones share,
+    // take it as a Requery would read it, without a write and without events; the current row, a
+    // pending edit, the filter and the sort stay as they are. Rows that are not held (gone, or not
+    // read yet) are passed over. A column that is not there raises err::ItemNotFound, a value the
+    // column cannot take raises as setValue does, before any row changes.
+    void takeWritten(int column, const QVariant& value, const std::vector<double>& bookmarks);
     void update();
     void update(const QStringList& fieldNames, const QVariantList& values);
     void cancelUpdate();
@@ -363,7 +371,7 @@ public:
     // current row drops it. The filter stays; the cursor stands where the filter leaves it (at EOF
     // when no row is left).
     void deleteRecord(AffectEnum affect = adAffectCurrent);
-    EditModeEnum editMode() const;
+    EditModeEnum editMode() const; // (rows of the open not read yet stay unread: no edit)
     int status() const; // RecordStatusEnum flags of the current row
     void requery();
     void resync(AffectEnum affect = adAffectAll, ResyncEnum values = adResyncAllValues);

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <limits>
 #include <optional>
 
 namespace ado {
@@ -641,6 +643,28 @@ try {
 } catch (const Superseded&) {
 }
 
+void Recordset::takeWritten(int column, const QVariant& value, const std::vector<double>& bookmarks)
+{
+    RecordsetImpl& d = opened(m_impl);
+    RowStore& store = *d.store;
+    if (column < 0 || column >= int(store.columns.size()))
+        raise(err::ItemNotFound, kRecordsetSource);
+    const ColumnMeta& m = store.columns[size_t(column)];
+    const QVariant held = m.storage == Storage::None || keepsItsForm(value, m.type, m.definedSize)
+                              ? value
+                              : convertForColumn(value, m.type, m.definedSize, m.name);
+    for (const double bookmark : bookmarks) {
+        if (!(bookmark >= 1 && bookmark <= double(std::numeric_limits<uint32_t>::max())) ||
+            bookmark != std::floor(bookmark))
+            continue;
+        const int phys = store.rowOfId(uint32_t(bookmark));
+        if (phys < 0 || !store.isLive(phys))
+            continue;
+        store.setValue(phys, column, held);
+        store.setDbDeleted(phys, false);
+    }
+}
+
 void Recordset::update()
 try {
     const RecordsetPtr hold = holdWhileHandlersRun(*this);
@@ -736,6 +760,10 @@ try {
 
 EditModeEnum Recordset::editMode() const
 {
+    // rows of the open not read yet: no row has been current, so none is edited (asked, they stay
+    // unread)
+    if (m_impl->isOpen && m_impl->pendingRows)
+        return adEditNone;
     const RecordsetImpl& d = live(m_impl);
     return d.view.onDeleted ? adEditDelete : d.edit;
 }

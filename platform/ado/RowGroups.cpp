@@ -137,6 +137,21 @@ int RowGroups::column(const QString& name) const
     return c;
 }
 
+bool RowGroups::onlyNumbers(int column) const
+{
+    const std::shared_ptr<RowStore> s = store();
+    if (column < 0 || column >= int(s->columns.size()))
+        raise(err::ItemNotFound, kRowGroupsSource);
+    const ColumnMeta& meta = s->columns[size_t(column)];
+    if (meta.type == adBoolean)
+        return false; // held as -1 and 0, whatever whole number the file holds
+    const Storage storage = meta.storage;
+    // (a column that has held only Null has no storage yet)
+    const bool number = storage == Storage::Int32 || storage == Storage::Int64 ||
+                        storage == Storage::Double || storage == Storage::None;
+    return number && !s->hasOddValues(column);
+}
+
 RowGroup RowGroups::make(std::vector<int32_t> rows) const
 {
     std::shared_ptr<RowStore> s = store();

@@ -147,6 +147,12 @@ public:
     // The position of a column (without regard to case); raises err::ItemNotFound.
     int column(const QString& name) const;
     int keyColumn() const { return m_key; }
+    // The recordset whose rows the groups show.
+    const RecordsetPtr& recordset() const { return m_rs; }
+    // Whether the rows held (read now, if they are not yet) hold only numbers or Null in the
+    // column: numbers of the column's own kind, none that it keeps aside as of another kind; not a
+    // Boolean column (held as -1 and 0, whatever whole number the file holds).
+    bool onlyNumbers(int column) const;
 
     // The rows whose key equals key.
     RowGroup of(int64_t key) const;

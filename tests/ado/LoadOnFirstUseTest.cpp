@@ -10,6 +10,7 @@
 #include "ado/RowGroups.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <functional>
 #include <memory>
@@ -296,6 +297,50 @@ TEST(LoadOnFirstUse, AHandlerGoneNoLongerMakesTheSharedSettingsRead)
     rs->setFilter(QVariant(int(adFilterNone)));
     EXPECT_FALSE(rs->rowsPending());
     EXPECT_GT(moves, 0);
+}
+
+// Whether no row of a recordset has been seen: its rows of the open still to be read (also after a
+// slice of them, which nothing sees yet), not once they are read, nor while rows written by others
+// wait beside the rows held; asking for the edit mode reads none of them (no row was current, so
+// none is edited).
+TEST(LoadOnFirstUse, RowsUnreadUntilTheLastOfTheOpenIsReadAndTheEditModeReadsNone)
+{
+    auto conn = adotest::openFixture(QStringLiteral("later_unread"));
+    auto rs = openLater(conn, kObservations);
+    EXPECT_TRUE(rs->rowsUnread());
+    EXPECT_EQ(rs->editMode(), adEditNone);
+    EXPECT_TRUE(rs->rowsUnread()) << "the edit mode reads no row";
+    EXPECT_FALSE(rs->loadRows(2));
+    EXPECT_TRUE(rs->rowsUnread()) << "a slice read is seen by nothing yet";
+    EXPECT_TRUE(rs->loadRows());
+    EXPECT_FALSE(rs->rowsUnread());
+    EXPECT_FALSE(rs->rowsPending());
+    conn->execute(QStringLiteral("INSERT INTO Inspektion (ID, ZustandID, KuerzelID) VALUES (5201, 1003, 2)"));
+    rs->appendWrittenWhenNeeded(
+        QStringLiteral("SELECT * FROM Inspektion WHERE ID > ? ORDER BY ZustandID, Stationierung"), {5200});
+    EXPECT_TRUE(rs->rowsPending());
+    EXPECT_FALSE(rs->rowsUnread()) << "the rows held are seen";
+    EXPECT_EQ(rs->recordCount(), 7);
+}
+
+// The plan of a statement of the dialect, as the engine makes it, without running it.
+TEST(LoadOnFirstUse, TheQueryPlanOfAStatementNamesTheIndexItReadsAlong)
+{
+    auto conn = adotest::openFixture(QStringLiteral("later_plan"));
+    ASSERT_EQ(sqlite3_exec(conn->handle(),
+                           "CREATE INDEX Inspektion_Run ON Inspektion (ZustandID, Stationierung)", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    const QStringList plan = conn->queryPlan(kObservations);
+    ASSERT_FALSE(plan.isEmpty());
+    EXPECT_TRUE(plan.join(u'\n').contains(QLatin1String("INDEX Inspektion_Run")))
+        << plan.join(u'\n').toStdString();
+    EXPECT_FALSE(plan.join(u'\n').contains(QLatin1String("TEMP B-TREE")));
+    EXPECT_TRUE(conn->queryPlan(QStringLiteral("SELECT * FROM Inspektion ORDER BY Bemerkung"))
+                    .join(u'\n')
+                    .contains(QLatin1String("TEMP B-TREE")));
+    EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Inspektion")), 6) << "nothing ran";
+    EXPECT_NE(adotest::errorOf([&] { conn->queryPlan(QStringLiteral("SELECT * FROM NoSuchTable")); }), 0);
 }
 
 // The rows a pass read for itself let go again, to be read when first needed as the database then

@@ -197,6 +197,23 @@ TEST_F(RowGroupsTest, TheRecordsetKeepsPositionFilterSortAndRaisesNoEvents)
     EXPECT_EQ(rs->recordCount(), 5);
 }
 
+// Columns that hold only numbers or Null, as a sort orders them as the file's index does: not a
+// column with a text the file holds where a number belongs, nor a Boolean one.
+TEST_F(RowGroupsTest, OnlyNumbersAreColumnsOfNumbersAndNullsAlone)
+{
+    conn->execute(QStringLiteral("UPDATE Inspektion SET NumZusatz1 = NULL"));
+    conn->execute(QStringLiteral("UPDATE Inspektion SET Schadensklasse = 'viel' WHERE ID = 5003"));
+    rs->requery();
+    const RowGroups groups(rs, QStringLiteral("ZustandID"));
+    EXPECT_TRUE(groups.onlyNumbers(groups.column(QStringLiteral("Stationierung"))));
+    EXPECT_TRUE(groups.onlyNumbers(groups.column(QStringLiteral("ZustandID"))));
+    EXPECT_TRUE(groups.onlyNumbers(groups.column(QStringLiteral("NumZusatz1")))) << "Null alone";
+    EXPECT_FALSE(groups.onlyNumbers(groups.column(QStringLiteral("Schadensklasse")))) << "a text among them";
+    EXPECT_FALSE(groups.onlyNumbers(groups.column(QStringLiteral("DatensatzOK")))) << "Boolean";
+    EXPECT_FALSE(groups.onlyNumbers(groups.column(QStringLiteral("Bemerkung"))));
+    EXPECT_EQ(groups.recordset(), rs);
+}
+
 TEST_F(RowGroupsTest, TypedAccessGivesTheRecordsetsValues)
 {
     const RowGroups groups(rs, QStringLiteral("ZustandID"), QStringLiteral("ID"));

@@ -140,6 +140,39 @@ TEST_F(CheckerProjekt, PutsBackFilterSortAndRowOfTheSharedRecordsets)
     EXPECT_EQ(observations->value(QStringLiteral("ID")).toInt(), 70212);
 }
 
+// The findings go into FehlerLog without the shared log recordset holding them while the check
+// runs (nobody reads it meanwhile): it reads them, with the rows before them, when first asked, for
+// the whole project, a node and an import alike, and for a log that held its rows before the check.
+TEST_F(CheckerProjekt, TheFindingsAreReadByTheLogWhenFirstAskedNotHeldByTheCheck)
+{
+    const ado::RecordsetPtr log = shared("rsFehlerLog");
+    const auto rowsOf = [&] {
+        QStringList rows;
+        for (log->moveFirst(); !log->eof(); log->moveNext())
+            rows.append(log->value(QStringLiteral("Nummer")).toString() + QLatin1Char(':') +
+                        log->value(QStringLiteral("DatensatzID")).toString());
+        return rows;
+    };
+    log->requery();
+    ASSERT_TRUE(log->rowsPending());
+    Checker checker;
+    checker.Projekt();
+    EXPECT_TRUE(log->rowsPending()) << "the whole project";
+    EXPECT_EQ(rowsOf(), kProjectLog);
+
+    log->requery();
+    checker.CheckByNode(3, 7021, QVariant());
+    EXPECT_TRUE(log->rowsPending()) << "a node";
+    EXPECT_EQ(rowsOf().mid(kProjectLog.size()), (QStringList{"211:70211"}));
+
+    const int before = int(rowsOf().size()); // the log holds its rows
+    setPruefNachImport(0);
+    checker.Import(1, 10, 1, false);
+    EXPECT_TRUE(log->rowsPending()) << "an import, with the log holding its rows before";
+    EXPECT_EQ(rowsOf().size(), projtest::scalar(QStringLiteral("SELECT COUNT(*) FROM FehlerLog")).toInt());
+    EXPECT_GT(log->recordCount(), before);
+}
+
 TEST(CheckerEmpty, AProjectWithoutPropertiesGivesZeroWithoutAWindow)
 {
     projtest::ProjectScope scope({});

@@ -8,7 +8,9 @@
 #include "checks/Checker.h"
 #include "checks/Rules.h"
 
+#include "core/app/GlobalVars.h"
 #include "core/data/ProjectCatalogue.h"
+#include "core/settings/Einstellungen.h"
 
 #include "ado/Connection.h"
 #include "ado/ConnectionTestHooks.h"
@@ -23,6 +25,7 @@
 
 #include <algorithm>
 #include <map>
+#include <string>
 
 namespace {
 
@@ -339,16 +342,21 @@ TEST(CheckerWrites, AFewFindingsLeaveTheFullNamesOfAllObservationsUnread)
 // The log names every observation it reports as the full-name recordset of the observations names
 // it: with a station or a code missing, a code that the code table does not hold, stations whole,
 // negative, with decimals or beyond 15 digits, and a run whose direction is missing (its
-// observations are named "<NULL>").
-TEST(CheckerWrites, TheLogNamesTheObservationsAsTheirFullNameRecordsetsDo)
+// observations are named "<NULL>"); so too the sections, manholes and runs it reports. Checked
+// whole (Projekt) and as the checks after imports check (Import of each survey's sections, marked
+// with an import of their own).
+class CheckerNames : public ::testing::TestWithParam<bool> {};
+
+TEST_P(CheckerNames, TheLogNamesWhatItReportsAsTheFullNameRecordsetsDo)
 {
+    const bool imports = GetParam();
     const auto rows = [](const char* table, int offset, int count) {
         return QStringLiteral("rowid IN (SELECT rowid FROM %1 ORDER BY rowid LIMIT %2 OFFSET %3)")
             .arg(QLatin1String(table))
             .arg(count)
             .arg(offset);
     };
-    QString edges;
+    QString edges = QStringLiteral("UPDATE UHaltung SET ImportID = UntersuchungID;");
     const struct {
         const char* table;
         const char* set;
@@ -374,13 +382,36 @@ TEST(CheckerWrites, TheLogNamesTheObservationsAsTheirFullNameRecordsetsDo)
         {}, edges);
     checks::installRules();
     forms::ScopedFakeProgress progress;
-    Checker().Projekt();
+    if (imports) {
+        GlobalVars::instance().mEinstellungen->setPruefNachImport(0);
+        const ado::RecordsetPtr surveys = catalogue().connFQ()->execute(
+            QStringLiteral("SELECT ID, LiegenID FROM Untersuchung ORDER BY ID"));
+        for (; !surveys->eof(); surveys->moveNext()) {
+            const int32_t survey = surveys->value(0).toInt();
+            Checker().Import(surveys->value(1).toInt(), survey, survey, false);
+        }
+        surveys->close();
+    } else {
+        Checker().Projekt();
+    }
 
     const struct {
         const char* table;
         const char* names;
-    } kinds[] = {{"Inspektion", "rsFullInspektionstextName"},
-                 {"Inspektion_Schacht", "rsFullInspektionsText_SchachtName"}};
+        int logged; // rows at least
+    } kinds[] = {{"Inspektion", "rsFullInspektionstextName", 10},
+                 {"Inspektion_Schacht", "rsFullInspektionsText_SchachtName", 10},
+                 {"Zustand", "rsFullZustandName", 1},
+                 {"UHaltung", "rsFullHaltungName", 1},
+                 {"USchacht", "rsFullSchachtName", 0}};
+    // the checks of imports named them one by one, without reading the names of the whole project,
+    // and read the observations they checked, not the shared recordsets of all observations
+    if (imports) {
+        for (const auto& kind : kinds)
+            EXPECT_TRUE(catalogue().rs(QString::fromLatin1(kind.names))->rowsPending()) << kind.names;
+        for (const char* observations : {"rsInspektion", "rsInspektionSchacht"})
+            EXPECT_TRUE(catalogue().rs(QString::fromLatin1(observations))->rowsPending()) << observations;
+    }
     QStringList logged;
     for (const auto& kind : kinds) {
         const ado::RecordsetPtr full = catalogue().rs(QString::fromLatin1(kind.names));
@@ -400,7 +431,7 @@ TEST(CheckerWrites, TheLogNamesTheObservationsAsTheirFullNameRecordsetsDo)
             logged.append(log->value(1).toString());
         }
         log->close();
-        EXPECT_GT(rowsLogged, 10) << kind.table;
+        EXPECT_GE(rowsLogged, kind.logged) << kind.table;
     }
     // the changes above are among the names logged
     for (const QString& part : {QStringLiteral("(<NULL>)"), QStringLiteral("/<NULL> ("),
@@ -411,3 +442,8 @@ TEST(CheckerWrites, TheLogNamesTheObservationsAsTheirFullNameRecordsetsDo)
         })) << part.toStdString();
     EXPECT_TRUE(logged.contains(QStringLiteral("<NULL>")));
 }
+
+INSTANTIATE_TEST_SUITE_P(EntryPoints, CheckerNames, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("Import") : std::string("Projekt");
+                         });

@@ -4,6 +4,7 @@
 #include "ProjectScope.h"
 
 #include "checks/Rules.h"
+#include "codes/CodeIdScope.h"
 #include "controls/FqBoolSmiley.h"
 #include "core/data/ProjectCatalogue.h"
 #include "records/TabInspektionSchacht.h"
@@ -12,6 +13,8 @@
 #include "com/ComError.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace manholetest;
 
@@ -99,16 +102,65 @@ TEST(ManholeRecordCheck, Isybau2001)
              });
 }
 
+// The list of a code's numeric supplements ([Info-NumZusatzSchacht]) as the engine compares its
+// values with the observation's: a value of the list with decimals, the first of two rows of one
+// value for the remark, a text in the list, which lets every value pass.
+TEST(ManholeRecordCheck, Isybau2001ValueListsAsTheEngineComparesThem)
+{
+    const int runId = 300;
+    QString sql = QStringLiteral(
+        "INSERT INTO Kuerzel_Schacht (ID, Version, Kuerzel, Langtext, Bewertbar, NumZusatz, NumZusatz2, "
+        "TextZusatz, Bemerkung, Zusatzpunkte) VALUES (9003, 2, 'SZZ', 'Testkode mit Werteliste', 0, -1, 0, "
+        "0, 0, 0), "
+        "(9004, 2, 'SZY', 'Testkode mit Text in der Liste', 0, -1, 0, 0, 0, 0);"
+        "INSERT INTO [Info-NumZusatzSchacht] (KuerzelId, NumZusatz, Beschreibung, Bemerkung) VALUES "
+        "(9003, 3, 'drei', 0), (9003, 5, 'fünf', 0), (9003, 4, 'vier', -1), (9003, 4, 'vier', 0), "
+        "(9003, 2.5, 'zweieinhalb', -1), (9004, 3, 'drei', 0), (9004, 'x', 'Text', 0);");
+    sql += runSql(runId, 2, kRecordNull);
+    const std::vector<Case> cases = {
+        {"a value of the list", code(9003, {{"NumZusatz", 5.0}}), {}},
+        {"a value not in the list", code(9003, {{"NumZusatz", 7.0}}), {308}},
+        {"the first row of a value needs a remark", code(9003, {{"NumZusatz", 4.0}}), {309}},
+        {"with the remark", code(9003, {{"NumZusatz", 4.0}, {"Bemerkung", "x"}}), {}},
+        {"a value with decimals of the list", code(9003, {{"NumZusatz", 2.5}}), {309}},
+        {"a list with a text takes every value", code(9004, {{"NumZusatz", 7.0}}), {}},
+    };
+    for (size_t i = 0; i < cases.size(); ++i)
+        sql += obsSql(runId * 10 + int(i), runId, cases[i].columns);
+    projtest::ProjectScope scope({QStringLiteral("checks_manhole/base.sql")}, sql);
+    checks::installRules();
+    // as the check of a run reads them: together, the facts of each code looked up once
+    TabInspektionSchacht inspektion;
+    const codes::CodeIdScope codeIds;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (size_t i = 0; i < cases.size(); ++i) {
+            const int obsId = runId * 10 + int(i);
+            ASSERT_TRUE(inspektion.FindById(obsId)) << cases[i].name;
+            FehlerArray fehler;
+            inspektion.CheckRecord(fehler, pass == 0, nullptr, 2);
+            QList<int> found;
+            for (const int16_t number : fehler)
+                if (number > 0)
+                    found.append(number);
+            std::sort(found.begin(), found.end());
+            EXPECT_EQ(found, cases[i].expected) << "pass " << pass << ": " << cases[i].name;
+        }
+    }
+}
+
 TEST(ManholeRecordCheck, Isybau2006)
 {
-    const QVariantMap noTimecode{{"TmcSec", kRecordNull}, {"Schachtbereich", kRecordNull}, {"Stationierung", kRecordNull}};
+    const QVariantMap noTimecode{
+        {"TmcSec", kRecordNull}, {"Schachtbereich", kRecordNull}, {"Stationierung", kRecordNull}};
     runTable(
         3, 1,
         {
             {"DCO 1.0 and 1.0005", code(566, {{"NumZusatz", 1.0}, {"TextzusatzID", 1.0005}}), {246}},
             {"DCO 1.0 and 1.0", code(566, {{"NumZusatz", 1.0}, {"TextzusatzID", 1}}), {246}},
             {"DCO 1.0 and 2", code(566, {{"NumZusatz", 1.0}, {"TextzusatzID", 2}}), {}},
-            {"DCO 1.0 and 1.4 (kept with its decimals)", code(566, {{"NumZusatz", 1.0}, {"TextzusatzID", 1.4}}), {}},
+            {"DCO 1.0 and 1.4 (kept with its decimals)",
+             code(566, {{"NumZusatz", 1.0}, {"TextzusatzID", 1.4}}),
+             {}},
             {"DCO 1.0 and none", code(566, {{"NumZusatz", 1.0}}), {}},
             {"DAA-A without supplement", code(302), {242}},
             {"DAB-A-A with supplement", code(304, {{"NumZusatz", 5.0}}), {241}},

@@ -1,6 +1,7 @@
 // The memory of code ids during a walk: one lookup per catalogue and text inside a scope, every
 // lookup outside one, and a nested scope that does not end the outer one's memory.
 // The facts of a code by its id are remembered the same way.
+// Another text at the address of one asked for before is no id of the other.
 #include "codes/CodeIdScope.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +67,20 @@ TEST(CodeIdScope, AFailingLookupIsNotRemembered)
     EXPECT_THROW(CachedCodeId(1, QStringLiteral("PL"), failing), std::runtime_error);
     EXPECT_EQ(CachedCodeId(1, QStringLiteral("PL"), [] { return 13; }), 13);
     EXPECT_EQ(calls, 1);
+}
+
+TEST(CodeIdScope, AnotherTextAtTheAddressOfOneAskedForIsLookedUpAsItself)
+{
+    const CodeIdScope scope;
+    EXPECT_EQ(CachedCodeId(3, QStringLiteral("BDC-Z"), [] { return 31264; }), 31264);
+    // A text of its own, held only here, at an address that stays while it is changed in place.
+    QString text(QStringLiteral("BDC-Z").constData(), 5);
+    const QChar* const address = text.constData();
+    EXPECT_EQ(CachedCodeId(3, text, [] { return 1; }), 31264);
+    text[4] = QLatin1Char('A');
+    ASSERT_EQ(text.constData(), address) << "the text was changed in place";
+    EXPECT_EQ(CachedCodeId(3, text, [] { return 31261; }), 31261);
+    EXPECT_EQ(CachedCodeId(3, QStringLiteral("BDC-Z"), [] { return 1; }), 31264);
 }
 
 TEST(CodeIdScope, FactsOfACodeAreLookedUpOncePerCatalogueFactAndId)

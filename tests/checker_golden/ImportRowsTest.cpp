@@ -1,0 +1,177 @@
+// The check of an import reads the observations of the runs it walks from rows of its own while
+// the shared observation recordsets have not read theirs (ImportRows.h): what it writes (the log
+// rows in their order, every verdict) is what it writes when it reads them from the shared
+// recordsets, for sections and manholes of every ISYBAU version, with observations whose stations,
+// time codes and codes tie, Null ones, one run whose observations lie apart in the file, faulty
+// records to be deleted, and an observation of a text where a number belongs, for which the shared
+// recordset is read as before; and the shared recordsets are left unread.
+#include "ProjectScope.h"
+#include "SmallProjects.h"
+#include "support/ProjectGenerator.h"
+
+#include "checks/Checker.h"
+#include "checks/CheckerImport.h"
+#include "checks/Rules.h"
+
+#include "core/app/GlobalVars.h"
+#include "core/data/ProjectCatalogue.h"
+#include "core/settings/Einstellungen.h"
+
+#include "ado/Connection.h"
+#include "ado/Recordset.h"
+#include "basic/Basic.h"
+#include "forms/Progress.h"
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+namespace {
+
+using projectgen::Variant;
+
+// Ties on every column the observations are ordered by (copies of some observations, with other
+// ids, written after all others: apart from their run in the file; some manhole observations
+// copied with a station before all others), equal and Null stations, Null time codes; each survey's
+// sections and manholes marked as delivered by an import of the survey's own id.
+const char* const kTies =
+    "UPDATE Inspektion SET Stationierung = 5 WHERE ID % 4 = 0;"
+    "UPDATE Inspektion SET Stationierung = NULL WHERE ID % 9 = 0;"
+    "UPDATE Inspektion SET TmcStd = NULL, TmcMin = NULL WHERE ID % 7 = 0;"
+    "UPDATE Inspektion_Schacht SET Stationierung = 0.5 WHERE ID % 3 = 0;"
+    "UPDATE Inspektion_Schacht SET Stationierung = NULL WHERE ID % 4 = 0;"
+    "CREATE TEMP TABLE Copies AS SELECT * FROM Inspektion WHERE ID % 5 = 0;"
+    "UPDATE Copies SET ID = ID + 100000, AutoID = NULL;"
+    "INSERT INTO Inspektion SELECT * FROM Copies;"
+    "CREATE TEMP TABLE ManholeCopies AS SELECT * FROM Inspektion_Schacht WHERE ID % 3 = 0;"
+    "UPDATE ManholeCopies SET ID = ID + 100000;"
+    "UPDATE ManholeCopies SET Stationierung = -1 WHERE ID % 2 = 0;"
+    "INSERT INTO Inspektion_Schacht SELECT * FROM ManholeCopies;"
+    "UPDATE UHaltung SET ImportID = UntersuchungID;"
+    "UPDATE USchacht SET ImportID = UntersuchungID;";
+
+// A text where a station belongs: the shared recordset orders it as the file does, the rows of the
+// check's own would not, and are not used.
+const char* const kText = "UPDATE Inspektion SET Stationierung = 'x' WHERE ID % 11 = 0;";
+
+struct ImportCase {
+    const char* name;
+    projectgen::Size size;
+    const char* sql;
+    bool manholes;    // ImportSchacht instead of Import
+    bool deleteNotOk; // faulty records are to be deleted
+};
+
+void PrintTo(const ImportCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+projectgen::Size smallImport(Variant variant, int faultPerMille, int runsPerSection = 2)
+{
+    return goldentest::smallProject(variant, faultPerMille, runsPerSection);
+}
+
+const ImportCase kImportCases[] = {
+    {"sections", smallImport(Variant::Realistic, 150), "", false, false},
+    {"dirtysections", smallImport(Variant::Dirty, 0), "", false, false},
+    {"ties", smallImport(Variant::Realistic, 100, 3), "", false, false},
+    {"dirtyties", smallImport(Variant::Dirty, 0), "", false, false},
+    {"deleted", smallImport(Variant::Dirty, 0), "", false, true},
+    {"manholes", smallImport(Variant::Dirty, 0), "", true, false},
+    {"manholesdeleted", smallImport(Variant::Dirty, 0), "", true, true},
+    {"text", smallImport(Variant::Dirty, 0), kText, false, false},
+};
+
+QString importText(const QVariant& v)
+{
+    return basic::IsNull(v) ? QStringLiteral("NULL") : v.toString();
+}
+
+// What the checks left: the log rows in their order (without the time), every verdict.
+QStringList importOutputs()
+{
+    QStringList lines;
+    const ado::ConnectionPtr conn = catalogue().connFQ();
+    const ado::RecordsetPtr log = conn->execute(QStringLiteral(
+        "SELECT ID, Nummer, Quelle, Fehlerbeschreibung, DatensatzID, Tabellenname, ImDateiID FROM FehlerLog "
+        "ORDER BY ID"));
+    for (; !log->eof(); log->moveNext()) {
+        QStringList values;
+        for (int i = 0; i < log->fields().count(); ++i)
+            values.append(importText(log->value(i)));
+        lines.append(values.join(QLatin1Char('|')));
+    }
+    for (const char* table : goldentest::kVerdictTables) {
+        const ado::RecordsetPtr rows = conn->execute(
+            QStringLiteral("SELECT ID, DatensatzOK FROM %1 ORDER BY ID").arg(QLatin1String(table)));
+        for (; !rows->eof(); rows->moveNext())
+            lines.append(QLatin1String(table) + QLatin1Char('|') + importText(rows->value(0)) +
+                         QLatin1Char('|') + importText(rows->value(1)));
+    }
+    return lines;
+}
+
+// The checks of every survey's import on a new copy of the case's project, with the shared
+// observation recordsets read before (as the program reads them for a window) or left unread.
+QStringList checked(const ImportCase& c, bool observationsRead, bool* leftUnread = nullptr)
+{
+    const projectgen::Size size = c.size;
+    projtest::ProjectScope scope([&](const QString& file) { projectgen::fill(file, size); }, {},
+                                 QString::fromLatin1(kTies) + QString::fromLatin1(c.sql));
+    checks::installRules();
+    forms::ScopedFakeProgress progress;
+    GlobalVars::instance().mEinstellungen->setPruefNachImport(0);
+    const QStringList observations = {QStringLiteral("rsInspektion"), QStringLiteral("rsInspektionSchacht")};
+    if (observationsRead) {
+        for (const QString& name : observations)
+            catalogue().rs(name)->loadRows();
+    }
+    const ado::RecordsetPtr surveys =
+        catalogue().connFQ()->execute(QStringLiteral("SELECT ID, LiegenID FROM Untersuchung ORDER BY ID"));
+    for (; !surveys->eof(); surveys->moveNext()) {
+        const int32_t survey = surveys->value(0).toInt();
+        const int32_t property = surveys->value(1).toInt();
+        Checker checker;
+        // the sections and manholes come from the import (their ImportID), the rest was there before
+        checker.setImportStart(checks::ImportStart::capture());
+        if (c.manholes)
+            checker.ImportSchacht(property, survey, survey, c.deleteNotOk);
+        else
+            checker.Import(property, survey, survey, c.deleteNotOk);
+    }
+    surveys->close();
+    if (leftUnread) {
+        *leftUnread = true;
+        for (const QString& name : observations)
+            *leftUnread = *leftUnread && catalogue().rs(name)->rowsPending();
+    }
+    return importOutputs();
+}
+
+class CheckerImportRows : public ::testing::TestWithParam<ImportCase> {};
+
+} // namespace
+
+TEST_P(CheckerImportRows, WriteWhatTheChecksOfTheSharedRecordsetsWrite)
+{
+    const ImportCase& c = GetParam();
+    const QStringList shared = checked(c, true);
+    bool unread = false;
+    const QStringList own = checked(c, false, &unread);
+    ASSERT_GT(shared.size(), 100);
+    EXPECT_EQ(own.size(), shared.size());
+    for (qsizetype i = 0; i < std::min(own.size(), shared.size()); ++i)
+        ASSERT_EQ(own[i].toStdString(), shared[i].toStdString()) << "line " << i;
+    if (QLatin1String(c.name) != QLatin1String("text")) {
+        EXPECT_TRUE(unread) << "the shared observation recordsets are left unread";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Imports, CheckerImportRows, ::testing::ValuesIn(kImportCases),
+                         [](const ::testing::TestParamInfo<ImportCase>& info) {
+                             return std::string(info.param.name);
+                         });
