@@ -528,6 +528,93 @@ TEST(Edit, NewRowsHoldTheirTypedValuesWhateverColumnsEachRowSets)
     EXPECT_EQ(rs->recordCount(), 6 + int(std::size(cases)));
 }
 
+// Rows added one after another through one statement, each with the values of the row before
+// again, some of them, or none (numbers, Booleans, texts short and long, dates, Null between them),
+// one of them refused by the database, one added at once in between: the table holds every row
+// with the values it was given.
+TEST(Edit, RowsThatBringValuesOfTheRowBeforeAgainAreWrittenAsGiven)
+{
+    auto conn = adotest::openFixture(QStringLiteral("repeatedrows"));
+    auto rs = openTable(conn, QStringLiteral("SELECT * FROM UHaltung ORDER BY ID"));
+    const QDateTime early(QDate(2024, 5, 6), QTime(7, 8, 9));
+    const QDateTime late(QDate(2024, 5, 6), QTime(7, 8, 10));
+    const QString longText(90, QLatin1Char('x'));
+    const QStringList names{
+        QStringLiteral("ID"),          QStringLiteral("UntersuchungID"), QStringLiteral("Name"),
+        QStringLiteral("AnlagenTyp"),  QStringLiteral("Laenge"),         QStringLiteral("Profilhoehe"),
+        QStringLiteral("BewertDatum"), QStringLiteral("DatensatzOK"),    QStringLiteral("Bemerkung")};
+    struct Row {
+        QVariantList values;
+        const char* where; // the row as the table holds it
+    };
+    const QVariant null;
+    const Row rows[] = {
+        {{8001, 10, QStringLiteral("A"), 1, 1.5, 300, early, true, QStringLiteral("a")},
+         "Name = 'A' AND AnlagenTyp = 1 AND Laenge = 1.5 AND Profilhoehe = 300 AND "
+         "BewertDatum = '2024-05-06 07:08:09' AND DatensatzOK = -1 AND Bemerkung = 'a'"},
+        {{8002, 10, QStringLiteral("A"), 1, 1.5, null, early, true, QStringLiteral("a")},
+         "Name = 'A' AND AnlagenTyp = 1 AND Laenge = 1.5 AND Profilhoehe IS NULL AND "
+         "BewertDatum = '2024-05-06 07:08:09' AND DatensatzOK = -1 AND Bemerkung = 'a'"},
+        {{8003, 10, QStringLiteral("B"), null, 0.0, 300, late, false, null},
+         "Name = 'B' AND AnlagenTyp IS NULL AND Laenge = 0 AND Profilhoehe = 300 AND "
+         "BewertDatum = '2024-05-06 07:08:10' AND DatensatzOK = 0 AND Bemerkung IS NULL"},
+        {{8004, 10, QStringLiteral("B"), 1, 0.0, 300, null, false, longText},
+         "Name = 'B' AND AnlagenTyp = 1 AND Laenge = 0 AND Profilhoehe = 300 AND BewertDatum IS NULL AND "
+         "DatensatzOK = 0 AND length(Bemerkung) = 90"},
+        {{8005, 10, QStringLiteral("B"), 1, 0.0, 300, early, true, longText},
+         "Name = 'B' AND AnlagenTyp = 1 AND Laenge = 0 AND Profilhoehe = 300 AND "
+         "BewertDatum = '2024-05-06 07:08:09' AND DatensatzOK = -1 AND length(Bemerkung) = 90"},
+        {{8006, 10, QStringLiteral("B"), 1, 0.0, 300, early, true, QStringLiteral("a")},
+         "Name = 'B' AND AnlagenTyp = 1 AND Laenge = 0 AND Profilhoehe = 300 AND "
+         "BewertDatum = '2024-05-06 07:08:09' AND DatensatzOK = -1 AND Bemerkung = 'a'"},
+    };
+    const auto add = [&](const QVariantList& values) {
+        rs->addNew();
+        for (int k = 0; k < names.size(); ++k)
+            rs->setValue(names[k], values[k]);
+        rs->update();
+    };
+    for (const Row& row : rows)
+        add(row.values);
+    // refused (its key is taken): the next row brings its values again
+    rs->addNew();
+    for (int k = 0; k < names.size(); ++k)
+        rs->setValue(names[k], k == 0 ? QVariant(8006) : rows[2].values[k]);
+    EXPECT_NE(errorOf([&] { rs->update(); }), 0);
+    rs->cancelUpdate();
+    QVariantList again = rows[2].values;
+    again[0] = 8007;
+    add(again);
+    // a row added at once with other values, then one with the values of the row before it again
+    std::vector<int> columns;
+    for (const QString& name : names)
+        columns.push_back(rs->fields().indexOf(name));
+    rs->addRows(columns, {{8008, 20, QStringLiteral("C"), 2, 9.5, 400, late, false, QStringLiteral("c")}});
+    QVariantList before = again;
+    before[0] = 8009;
+    add(before);
+    for (const Row& row : rows)
+        EXPECT_EQ(adotest::countRows(
+                      conn, QStringLiteral("UHaltung"),
+                      QStringLiteral("ID = %1 AND UntersuchungID = 10 AND ").arg(row.values[0].toInt()) +
+                          QLatin1String(row.where)),
+                  1)
+            << row.where;
+    for (const int id : {8007, 8009})
+        EXPECT_EQ(adotest::countRows(conn, QStringLiteral("UHaltung"),
+                                     QStringLiteral("ID = %1 AND UntersuchungID = 10 AND ").arg(id) +
+                                         QLatin1String(rows[2].where)),
+                  1)
+            << id;
+    EXPECT_EQ(adotest::countRows(conn, QStringLiteral("UHaltung"),
+                                 QStringLiteral("ID = 8008 AND UntersuchungID = 20 AND Name = 'C' AND "
+                                                "AnlagenTyp = 2 AND Laenge = 9.5 AND Profilhoehe = 400 AND "
+                                                "BewertDatum = '2024-05-06 07:08:10' AND DatensatzOK = 0 AND "
+                                                "Bemerkung = 'c'")),
+              1);
+    EXPECT_EQ(adotest::countRows(conn, QStringLiteral("UHaltung"), QStringLiteral("ID >= 8001")), 9);
+}
+
 TEST(Edit, ARefusedValueOrAFailedInsertLeavesThePendingRowAsItWas)
 {
     auto conn = adotest::openFixture(QStringLiteral("refusedrow"));
