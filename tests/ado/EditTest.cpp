@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sqlite3.h>
 
 using namespace ado;
@@ -613,6 +615,36 @@ TEST(Edit, RowsThatBringValuesOfTheRowBeforeAgainAreWrittenAsGiven)
                                                 "Bemerkung = 'c'")),
               1);
     EXPECT_EQ(adotest::countRows(conn, QStringLiteral("UHaltung"), QStringLiteral("ID >= 8001")), 9);
+}
+
+// A row whose INSERT the database cannot prepare (a column renamed since the recordset was opened)
+// is refused, and so is the next row that sets the same columns in the same order: it does not take
+// the statement of the row before the refused one.
+TEST(Edit, ARowWhoseInsertCannotBePreparedLeavesTheNextRowNoStatementOfOtherColumns)
+{
+    auto conn = adotest::openFixture(QStringLiteral("renamedcolumn"));
+    auto rs = openTable(conn, QStringLiteral("UHaltung"));
+    const auto add = [&](int id, const char* column, const QVariant& value) {
+        rs->addNew();
+        rs->setValue(QStringLiteral("ID"), id);
+        rs->setValue(QStringLiteral("UntersuchungID"), 10);
+        rs->setValue(QLatin1String(column), value);
+        const int e = errorOf([&] { rs->update(); });
+        if (e != 0)
+            rs->cancelUpdate();
+        return e;
+    };
+    EXPECT_EQ(add(8101, "Laenge", 12.5), 0);
+    ASSERT_EQ(sqlite3_exec(conn->handle(), "ALTER TABLE UHaltung RENAME COLUMN Strasse TO Gasse", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_NE(add(8102, "Strasse", QStringLiteral("Hauptstr.")), 0);
+    EXPECT_NE(add(8103, "Strasse", QStringLiteral("Hauptstr.")), 0);
+    EXPECT_EQ(adotest::countRows(conn, QStringLiteral("UHaltung"), QStringLiteral("ID IN (8102, 8103)")), 0);
+    // the statement of the columns written before still serves them
+    EXPECT_EQ(add(8104, "Laenge", 7.0), 0);
+    EXPECT_EQ(adotest::countRows(conn, QStringLiteral("UHaltung"), QStringLiteral("ID = 8104 AND Laenge = 7")),
+              1);
 }
 
 TEST(Edit, ARefusedValueOrAFailedInsertLeavesThePendingRowAsItWas)

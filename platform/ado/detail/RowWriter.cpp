@@ -591,9 +591,22 @@ RowWriter::InsertStatement& RowWriter::insertStatementFor(int t, const EditBuffe
     if (m_lastInsert && m_lastInsert->table == t && order.size() == m_lastInsertOrder.size() &&
         std::equal(order.begin(), order.end(), m_lastInsertOrder.begin()))
         return *m_lastInsert;
+    // The order is noted with the statement it takes once that is found: until then no statement
+    // is the one of the row before (a statement that cannot be prepared would otherwise leave this
+    // row's order with the statement of the row before, for the next row to take).
+    InsertStatement* const before = std::exchange(m_lastInsert, nullptr);
+    InsertStatement& is = before && before->table == t && changesExactly(cols, t, edit, before->columns)
+                              ? *before
+                              : preparedInsertFor(t, edit);
     m_lastInsertOrder.assign(order.begin(), order.end());
-    if (m_lastInsert && m_lastInsert->table == t && changesExactly(cols, t, edit, m_lastInsert->columns))
-        return *m_lastInsert;
+    m_lastInsert = &is;
+    return is;
+}
+
+// The INSERT statement for the changed columns of table t in edit, prepared when none is held.
+RowWriter::InsertStatement& RowWriter::preparedInsertFor(int t, const EditBuffer& edit)
+{
+    const auto& cols = m_store->columns;
     std::vector<int>& written = m_insertColumns;
     std::string key = changedColumnsKey(cols, t, edit, written);
     auto it = m_insertStatements.find(key);
@@ -632,7 +645,6 @@ RowWriter::InsertStatement& RowWriter::insertStatementFor(int t, const EditBuffe
         }
         it = m_insertStatements.emplace(std::move(key), std::move(is)).first;
     }
-    m_lastInsert = &it->second;
     return it->second;
 }
 

@@ -22,6 +22,7 @@
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace ado::detail {
@@ -240,6 +241,7 @@ public:
     void dropStatements()
     {
         m_lastInsert = nullptr;
+        m_lastInsertOrder.clear();
         m_insertStatements.clear();
         m_lastUpdate = nullptr;
         m_updateStatements.clear();
@@ -276,6 +278,7 @@ private:
         StatementLease many;
     };
     InsertStatement& insertStatementFor(int table, const EditBuffer& edit);
+    InsertStatement& preparedInsertFor(int table, const EditBuffer& edit);
     // Raises unless a DELETE of keys rows by their keys changed exactly that many rows.
     void located(size_t changes, size_t keys);
     // Puts what the database gave a new row (its counter, defaults) into edit; the stored forms of
