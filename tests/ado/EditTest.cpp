@@ -617,6 +617,145 @@ TEST(Edit, RowsThatBringValuesOfTheRowBeforeAgainAreWrittenAsGiven)
     EXPECT_EQ(adotest::countRows(conn, QStringLiteral("UHaltung"), QStringLiteral("ID >= 8001")), 9);
 }
 
+// Rows added through two recordsets of one table, each row setting its columns in an order of its
+// own: whole numbers, real numbers, Booleans (given as such and as a number), dates (given as
+// dates, as a day, as a text), texts short and long, BLOBs, Null after a value and a value after
+// Null, values of the row before again or of the same length with other bytes; rows refused by the
+// database (a key taken, a check failed) and rows added at once between them. The table holds every
+// row with the values it was given, and none of a refused row.
+TEST(Edit, RowsAddedOneAfterAnotherHoldTheirOwnValuesWhateverTheRowBeforeBound)
+{
+    const QString path = adotest::makeDatabase(QStringLiteral("boundrows"));
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open(path.toUtf8().constData(), &db);
+        jetsql::registerFunctions(db);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "CREATE TABLE Wdh (ID INTEGER PRIMARY KEY, N INTEGER CHECK (N IS NOT 13), "
+                               "R DOUBLE, B BOOLEAN, D DATETIME, S TEXT COLLATE UNOCASE, L BLOB);",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    auto conn = Connection::create();
+    conn->open(path);
+    const std::vector<RecordsetPtr> rs{openTable(conn, QStringLiteral("Wdh")),
+                                       openTable(conn, QStringLiteral("Wdh"))};
+    const QVariant null;
+    const QDateTime early(QDate(2024, 5, 6), QTime(7, 8, 9));
+    const QDateTime late(QDate(2024, 5, 6), QTime(7, 8, 10));
+    const QByteArray b12("\x01\x02", 2), b13("\x01\x03", 2), b14("\x01\x04", 2);
+    const QString longText(90, QLatin1Char('x'));
+    const char* const names[] = {"N", "R", "B", "D", "S", "L"};
+    enum How { Forward, Backward, AtOnce };
+    struct Row {
+        const char* what;
+        size_t rs;    // the recordset it is added through
+        How how;      // the columns set first to last, last to first, or the row added at once
+        int id;       // also set
+        QVariantList values;   // N, R, B, D, S, L
+        const char* stored;    // the row as the table holds it; nullptr: refused
+        unsigned columns = 0x3f; // the columns set (a bit for each value, N first)
+    };
+    const Row rows[] = {
+        {"the first row", 0, Forward, 1, {5, 1.5, true, early, QStringLiteral("abc"), b12},
+         "N IS 5 AND R IS 1.5 AND B IS -1 AND D IS '2024-05-06 07:08:09' AND S IS 'abc' AND hex(L) IS '0102'"},
+        {"every value again", 0, Forward, 2, {5, 1.5, true, early, QStringLiteral("abc"), b12},
+         "N IS 5 AND R IS 1.5 AND B IS -1 AND D IS '2024-05-06 07:08:09' AND S IS 'abc' AND hex(L) IS '0102'"},
+        {"Null after a number, values of the same length", 0, Forward, 3,
+         {null, 1.5, true, late, QStringLiteral("abd"), b13},
+         "N IS NULL AND R IS 1.5 AND B IS -1 AND D IS '2024-05-06 07:08:10' AND S IS 'abd' AND hex(L) IS '0103'"},
+        {"Null after a date, a text, a BLOB", 0, Forward, 4, {5, 0.0, false, null, null, null},
+         "N IS 5 AND R IS 0 AND B IS 0 AND D IS NULL AND S IS NULL AND L IS NULL"},
+        {"the same columns in the other order", 0, Backward, 5, {5, 0.0, false, late, QStringLiteral("abd"), b13},
+         "N IS 5 AND R IS 0 AND B IS 0 AND D IS '2024-05-06 07:08:10' AND S IS 'abd' AND hex(L) IS '0103'"},
+        {"other columns", 0, Forward, 6, {7, 2.5, true, early, QStringLiteral("abd"), b12},
+         "N IS 7 AND R IS NULL AND B IS NULL AND D IS NULL AND S IS 'abd' AND L IS NULL", 0x11},
+        {"the columns of the row before the other ones", 0, Forward, 7,
+         {5, 0.0, false, late, QStringLiteral("abd"), b13},
+         "N IS 5 AND R IS 0 AND B IS 0 AND D IS '2024-05-06 07:08:10' AND S IS 'abd' AND hex(L) IS '0103'"},
+        {"a key taken", 0, Forward, 7, {9, 3.5, true, early, QStringLiteral("xyz"), b14}, nullptr},
+        {"the values of the row refused", 0, Forward, 8, {9, 3.5, true, early, QStringLiteral("xyz"), b14},
+         "N IS 9 AND R IS 3.5 AND B IS -1 AND D IS '2024-05-06 07:08:09' AND S IS 'xyz' AND hex(L) IS '0104'"},
+        {"a check failed", 0, Forward, 9, {13, 0.0, false, late, QStringLiteral("abd"), b13}, nullptr},
+        {"the values of the row refused but one", 0, Backward, 10,
+         {5, 0.0, false, late, QStringLiteral("abd"), b13},
+         "N IS 5 AND R IS 0 AND B IS 0 AND D IS '2024-05-06 07:08:10' AND S IS 'abd' AND hex(L) IS '0103'"},
+        {"through the other recordset", 1, Forward, 11, {5, 1.5, true, early, QStringLiteral("abc"), b12},
+         "N IS 5 AND R IS 1.5 AND B IS -1 AND D IS '2024-05-06 07:08:09' AND S IS 'abc' AND hex(L) IS '0102'"},
+        {"the values its own row before but a text", 0, Forward, 12,
+         {5, 0.0, false, late, QStringLiteral("abe"), b13},
+         "N IS 5 AND R IS 0 AND B IS 0 AND D IS '2024-05-06 07:08:10' AND S IS 'abe' AND hex(L) IS '0103'"},
+        {"the other recordset's row before but a date", 1, Forward, 13,
+         {5, 1.5, true, late, QStringLiteral("abc"), b12},
+         "N IS 5 AND R IS 1.5 AND B IS -1 AND D IS '2024-05-06 07:08:10' AND S IS 'abc' AND hex(L) IS '0102'"},
+        {"a row added at once", 0, AtOnce, 14, {1, 1.0, false, early, QStringLiteral("q"), b14},
+         "N IS 1 AND R IS 1 AND B IS 0 AND D IS '2024-05-06 07:08:09' AND S IS 'q' AND hex(L) IS '0104'"},
+        {"the values of the row before the one added at once", 0, Forward, 15,
+         {5, 0.0, false, late, QStringLiteral("abe"), b13},
+         "N IS 5 AND R IS 0 AND B IS 0 AND D IS '2024-05-06 07:08:10' AND S IS 'abe' AND hex(L) IS '0103'"},
+        {"a Boolean as a number, a date as a text", 0, Forward, 16,
+         {5, 0.0, 1, QStringLiteral("2024-05-06 07:08:10"), QStringLiteral("abe"), b13},
+         "N IS 5 AND R IS 0 AND B IS -1 AND D IS '2024-05-06 07:08:10' AND S IS 'abe' AND hex(L) IS '0103'"},
+        {"a date as a day", 0, Forward, 17, {5, 0.0, true, QDate(2024, 5, 6), QStringLiteral("abe"), b13},
+         "N IS 5 AND R IS 0 AND B IS -1 AND D IS '2024-05-06 00:00:00' AND S IS 'abe' AND hex(L) IS '0103'"},
+        {"a date after a day", 0, Forward, 18, {5, 0.0, true, late, QStringLiteral("abe"), b13},
+         "N IS 5 AND R IS 0 AND B IS -1 AND D IS '2024-05-06 07:08:10' AND S IS 'abe' AND hex(L) IS '0103'"},
+        {"Null after a real number and a Boolean, a long text", 0, Forward, 19,
+         {5, null, null, late, longText, b13},
+         "N IS 5 AND R IS NULL AND B IS NULL AND D IS '2024-05-06 07:08:10' AND length(S) IS 90 AND "
+         "hex(L) IS '0103'"},
+        {"values after Null", 0, Backward, 20, {5, 0.0, false, late, longText, b13},
+         "N IS 5 AND R IS 0 AND B IS 0 AND D IS '2024-05-06 07:08:10' AND length(S) IS 90 AND "
+         "hex(L) IS '0103'"},
+    };
+    int added = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Recordset& r = *rs[row.rs];
+        std::vector<int> order;
+        for (int k = 0; k < 6; ++k)
+            if (row.columns & (1u << k))
+                order.push_back(k);
+        if (row.how == Backward)
+            std::reverse(order.begin(), order.end());
+        if (row.how == AtOnce) {
+            std::vector<int> columns{r.fields().indexOf(QStringLiteral("ID"))};
+            QVariantList values{row.id};
+            for (int k : order) {
+                columns.push_back(r.fields().indexOf(QLatin1String(names[k])));
+                values.push_back(row.values[k]);
+            }
+            r.addRows(columns, {values});
+        } else {
+            r.addNew();
+            r.setValue(QStringLiteral("ID"), row.id);
+            for (int k : order)
+                r.setValue(QLatin1String(names[k]), row.values[k]);
+            if (!row.stored) {
+                EXPECT_NE(errorOf([&] { r.update(); }), 0);
+                r.cancelUpdate();
+                continue;
+            }
+            EXPECT_EQ(errorOf([&] { r.update(); }), 0);
+        }
+        ++added;
+        EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Wdh"),
+                                     QStringLiteral("ID = %1 AND ").arg(row.id) + QLatin1String(row.stored)),
+                  1);
+    }
+    // (each row checked again once all are written)
+    for (const Row& row : rows) {
+        if (!row.stored)
+            continue;
+        EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Wdh"),
+                                     QStringLiteral("ID = %1 AND ").arg(row.id) + QLatin1String(row.stored)),
+                  1)
+            << row.what;
+    }
+    EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Wdh")), added);
+}
+
 // A row whose INSERT the database cannot prepare (a column renamed since the recordset was opened)
 // is refused, and so is the next row that sets the same columns in the same order: it does not take
 // the statement of the row before the refused one.
