@@ -2,21 +2,34 @@
 // every survey of ISYBAU 2006) of 200,000 and of 1,000,000 section observations (10,000 or 50,000
 // sections with two runs of ten observations each, and 3,000 or 15,000 manholes with ten
 // observations each), as the export dialog runs it: Isybau2006Writer::Writex through the program's
-// open project, in the formats 2006-10 and 2013-02, which writes the file and then checks it with
-// the outside validator against the shipped export schema of its version.
+// open project, in the formats 2006-10 and 2013-02, which writes the file and checks it against
+// the shipped export schema of its version by the outside validator, which reads the document
+// while it is written and gives its verdict after the last byte.
 //
 // BM_Isybau2006Export sets beside it, in the same iteration, its bare twin: the bare SQLite read
 // (C API, every column) of the rows of the survey the document holds (its sections, runs and
 // observations, its manholes with theirs, its survey days, the code catalogues), held in memory,
 // and the bare write of the same document from them: the same elements in the same order, each a
 // line of tabs, tags and the value's text (SQLite's text of the column, escaped, in Windows-1252)
-// put into a buffer that goes to the file 64 KiB at a time; no row logged, no check. Besides: the
-// check alone (the validator on the export's file) and the bare libxml2 stream parse of that file
-// without a schema. Each iteration prints the export's result (the rows it logged: the generated
-// sections have no node types, some observations no station or code), the seconds of each, the
-// observations per second of the export, the sizes of both files, the export's ratio to the bare
-// read and write, the ratio of its writing (the export without the check's seconds) to them, and
-// the check's to the bare parse; the medians of the rounds follow.
+// put into a buffer that goes to the file 64 KiB at a time; no row logged, no check; and the same
+// write by libxml2's text writer. Besides: the export without its check (no validator in the
+// program folder: the file is written as before, and one row says it was not checked), the check
+// alone of the finished file (the validator reading the export's file, as the export ran it after
+// its writing before it checked the document while writing it) and the bare libxml2 stream parse
+// of that file without a schema. Each iteration prints the export's result (the rows it logged:
+// the generated sections have no node types, some observations no station or code), the seconds
+// of each, the observations per second of the export, the sizes of the files, the ratios of the
+// export to the bare read and write and to the bare read and libxml2's writer, that of the export
+// without its check to the latter, and the ratio of the check alone to the bare parse; the medians
+// of the rounds follow.
+//
+// FQ_BENCH_SIZES replaces the sizes (a list of thousands of observations, "20" for a run under
+// callgrind: the export's instructions are those of Isybau2006Writer::Writex, the twin's those of
+// bareReadSurvey and bareWriteSurvey<LibXmlBareXml> (or <BareXml>); with --trace-children=yes the
+// validator's are those of the FqValidXml started with /stdin). FQ_BENCH_EXPORT_COPY names a
+// folder that keeps the file of each export and its rows of the error log
+// (export_<version>_<size>k.xml and .rows.txt, the folder of the file written as "<dir>"), to
+// compare the exports of two builds.
 //
 // BM_Isybau2006ExportGrowth exports the same survey (the first of the project) in a project of that
 // survey alone and in one where it has other surveys of its size beside it (the others argument),
@@ -33,6 +46,7 @@
 #include "isybau2006/XmlValidation.h"
 #include "writers/Isybau2006Writer.h"
 
+#include "core/app/AppInfo.h"
 #include "core/data/ProjectCatalogue.h"
 
 #include "ado/Connection.h"
@@ -45,6 +59,7 @@
 #include "support/ProjectGenerator.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -573,8 +588,9 @@ void inspectionDay(Xml& xml, const BareSurvey& s, const BareRows& runs, size_t r
                                                      : std::string_view(day->second).substr(0, 10));
 }
 
-// The bare write of the document from the rows in memory, through Xml; its seconds.
-template <class Xml> double bareWriteSurvey(const BareSurvey& s, const QString& path)
+// The bare write of the document from the rows in memory, through Xml; its seconds (never inlined,
+// so that a run under callgrind finds it by its name).
+template <class Xml> [[gnu::noinline]] double bareWriteSurvey(const BareSurvey& s, const QString& path)
 {
     QElapsedTimer timer;
     timer.start();
@@ -802,6 +818,18 @@ double timedExport(const ExportedSurvey& survey, const QString& file, int32_t fo
     return secondsSince(timer);
 }
 
+// The same export with no validator in the program folder: the file is written as before and not
+// checked (one row says so), so that its seconds are those of the writing alone.
+double timedExportUnchecked(const ExportedSurvey& survey, const QString& file, int32_t format)
+{
+    const QString programFolder = app::ProgramFolder();
+    app::setProgramFolder(benchproject::scratch().filePath(QStringLiteral("no-validator")));
+    int32_t result = 0;
+    const double seconds = timedExport(survey, file, format, result);
+    app::setProgramFolder(programFolder);
+    return seconds;
+}
+
 // A copy of the project in the scratch folder, so that the rows the exports log do not pile up in
 // the generated one.
 bool copyOf(const QString& project, const QString& copy)
@@ -813,6 +841,32 @@ bool copyOf(const QString& project, const QString& copy)
 void printMedians(const char* what, const benchsupport::PairedRounds& rounds)
 {
     std::printf("; %s %.2fx (median; %.2fx-%.2fx)", what, rounds.median(), rounds.lowest(), rounds.highest());
+}
+
+// The export's file and its rows of the error log into the folder FQ_BENCH_EXPORT_COPY names, when
+// it is set.
+void keepExport(const QString& file, const char* version, int thousands)
+{
+    const QString folder = qEnvironmentVariable("FQ_BENCH_EXPORT_COPY");
+    if (folder.isEmpty())
+        return;
+    const QString name = QStringLiteral("export_%1_%2k").arg(QLatin1String(version)).arg(thousands);
+    const QDir dir(folder);
+    QFile::remove(dir.filePath(name + QStringLiteral(".xml")));
+    QFile::copy(file, dir.filePath(name + QStringLiteral(".xml")));
+    QFile rows(dir.filePath(name + QStringLiteral(".rows.txt")));
+    if (!rows.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    const ado::RecordsetPtr rs = catalogue().connFQ()->execute(
+        QStringLiteral("SELECT ID, Nummer, Quelle, Fehlerbeschreibung, DatensatzID, Feldname, Tabellenname, "
+                       "ImDateiID, ImZeile, ImSpalte FROM FehlerLog ORDER BY ID"));
+    const QString written = QFileInfo(file).absolutePath();
+    for (; !rs->eof(); rs->moveNext()) {
+        QStringList cells;
+        for (int c = 0; c < 10; ++c)
+            cells << rs->value(c).toString().replace(written, QStringLiteral("<dir>"));
+        rows.write(cells.join(QLatin1Char('\t')).toUtf8() + '\n');
+    }
 }
 
 void BM_Isybau2006Export(benchmark::State& state)
@@ -832,7 +886,8 @@ void BM_Isybau2006Export(benchmark::State& state)
     const benchproject::OpenProject open(copy);
     benchproject::readRowsAsAfterTheOpen();
     const ExportedSurvey survey = firstSurvey();
-    benchsupport::PairedRounds againstTwin, againstLibXmlTwin, writingAgainstTwin, checkAgainstParse;
+    benchsupport::PairedRounds againstTwin, againstLibXmlTwin, uncheckedAgainstLibXmlTwin, checkAgainstParse;
+    const QString uncheckedFile = benchproject::scratch().filePath(QStringLiteral("unchecked.xml"));
     for (auto _ : state) {
         double exportSeconds = 0, checkSeconds = 0, readSeconds = 0, writeSeconds = 0, libxmlSeconds = 0;
         int32_t result = 0;
@@ -851,6 +906,8 @@ void BM_Isybau2006Export(benchmark::State& state)
             runTwin();
             exportSeconds = timedExport(survey, file, format, result);
         }
+        keepExport(file, version, thousands);
+        const double uncheckedSeconds = timedExportUnchecked(survey, uncheckedFile, format);
         {
             QElapsedTimer timer;
             timer.start();
@@ -861,39 +918,43 @@ void BM_Isybau2006Export(benchmark::State& state)
         const double twin = readSeconds + writeSeconds;
         againstTwin.add(exportSeconds, twin);
         againstLibXmlTwin.add(exportSeconds, readSeconds + libxmlSeconds);
-        writingAgainstTwin.add(exportSeconds - checkSeconds, twin);
+        uncheckedAgainstLibXmlTwin.add(uncheckedSeconds, readSeconds + libxmlSeconds);
         checkAgainstParse.add(checkSeconds, parseSeconds);
         const auto mb = [](const QString& path) { return double(QFileInfo(path).size()) / 1e6; };
         std::printf(
-            "ISYBAU %s export of %dk: result %d, %.1f MB, export %.2f s (%.0f observations/s), of it "
-            "the check %.2f s; bare read %.2f s + bare write %.2f s (%.1f MB) = %.2f s: export %.2fx, "
-            "without the check %.2fx; with libxml2's writer %.2f s (%.1f MB): export %.2fx; bare parse "
-            "%.2f s (check %.2fx)\n",
+            "ISYBAU %s export of %dk: result %d, %.1f MB, export with its check %.2f s (%.0f "
+            "observations/s); bare read %.2f s + bare write %.2f s (%.1f MB) = %.2f s: export %.2fx; "
+            "with libxml2's writer %.2f s (%.1f MB): export %.2fx; the export without its check %.2f s "
+            "(%.2fx); the check alone of the finished file %.2f s, bare parse %.2f s (check %.2fx)\n",
             version, thousands, result, mb(file), exportSeconds, double(observations) / exportSeconds,
-            checkSeconds, readSeconds, writeSeconds, mb(bareFile), twin, exportSeconds / twin,
-            (exportSeconds - checkSeconds) / twin, libxmlSeconds, mb(libxmlFile),
-            exportSeconds / (readSeconds + libxmlSeconds), parseSeconds, checkSeconds / parseSeconds);
+            readSeconds, writeSeconds, mb(bareFile), twin, exportSeconds / twin, libxmlSeconds,
+            mb(libxmlFile), exportSeconds / (readSeconds + libxmlSeconds), uncheckedSeconds,
+            uncheckedSeconds / (readSeconds + libxmlSeconds), checkSeconds, parseSeconds,
+            checkSeconds / parseSeconds);
         std::fflush(stdout);
     }
     std::printf("ISYBAU %s export of %dk, %zu rounds: export %.2f-%.2f s", version, thousands,
                 againstTwin.size(), againstTwin.layers().low, againstTwin.layers().high);
     printMedians("against the bare read and write", againstTwin);
-    printMedians("without the check", writingAgainstTwin);
     printMedians("against the bare read and libxml2's writer", againstLibXmlTwin);
+    printMedians("without its check against the bare read and libxml2's writer", uncheckedAgainstLibXmlTwin);
     printMedians("the check against the bare parse", checkAgainstParse);
     std::printf("\n");
     std::fflush(stdout);
     QFile::remove(file);
     QFile::remove(bareFile);
     QFile::remove(libxmlFile);
+    QFile::remove(uncheckedFile);
     QFile::remove(copy);
 }
 BENCHMARK(BM_Isybau2006Export)
     ->ArgNames({"format", "kobs"})
-    ->Args({2, 200})
-    ->Args({1, 200})
-    ->Args({2, 1000})
-    ->Args({1, 1000})
+    ->Apply([](benchmark::internal::Benchmark* b) {
+        for (const int thousands : benchsupport::sizesWanted()) {
+            b->Args({2, thousands});
+            b->Args({1, thousands});
+        }
+    })
     ->Unit(benchmark::kMillisecond)
     ->Iterations(benchsupport::roundsWanted(2))
     ->UseRealTime();

@@ -461,9 +461,8 @@ int32_t AbwasserartFromKanalart(const QVariant& kanalartId, const Isy96Bewertung
     }
 }
 
-int32_t BerechneSchadenszahlen(const Tabellen06& t, const Isy96BewertungsParamter& p, bool schacht,
-                               const Einfluss06& e, std::vector<Beobachtung06>& obs, MaxSchaden06& max,
-                               FehlerSink& sink)
+int32_t LogFehlendeFaktoren(const Isy96BewertungsParamter& p, bool schacht, const Einfluss06& e,
+                            FehlerSink& sink)
 {
     int32_t fehler = 0;
     if (!p.bUseStandard) {
@@ -480,23 +479,30 @@ int32_t BerechneSchadenszahlen(const Tabellen06& t, const Isy96BewertungsParamte
             }
         }
     }
+    return fehler;
+}
+
+Schadenszahlen06::Schadenszahlen06(const Tabellen06& t, const Isy96BewertungsParamter& p, bool schacht,
+                                   const Einfluss06& e)
+    : m_t(t), m_schacht(schacht), m_autom(p.bZustBeurtAuto)
+{
     const bool standard = p.bUseStandard;
-    const int32_t KD = GetPunkte(t.punkteKanalart, e.kanalartId, D, standard, p.Kanalart);
-    const int32_t MD = GetPunkteMedium(e.mediumId, p);
-    const int32_t GD =
-        GetPunkte(t.punkteGrundwasserstand, e.grundwasserstandId, D, standard, p.Grundwasserstand);
-    const int32_t ZD = GetPunkte(t.punkteSchutzzone, e.schutzzoneId, D, standard, p.Schutzzone);
-    const int32_t UD = GetPunkte(t.punkteUntergrund, e.untergrundId, D, standard, p.Untergrund);
-    const int32_t GS =
-        GetPunkte(t.punkteGrundwasserstand, e.grundwasserstandId, S, standard, p.Grundwasserstand);
-    const int32_t US = GetPunkte(t.punkteUntergrund, e.untergrundId, S, standard, p.Untergrund);
-    const int32_t KB = GetPunkte(t.punkteKanalart, e.kanalartId, B, standard, p.Kanalart);
-    const bool autom = p.bZustBeurtAuto;
-    int32_t maxZahl = -1;
-    int32_t maxKuerzel = -1;
-    double maxMenge = 0;
-    for (Beobachtung06& o : obs) {
-        if (schacht && o.streckenschaden.toString() == QLatin1String("B"))
+    m_kd = GetPunkte(t.punkteKanalart, e.kanalartId, D, standard, p.Kanalart);
+    m_md = GetPunkteMedium(e.mediumId, p);
+    m_gd = GetPunkte(t.punkteGrundwasserstand, e.grundwasserstandId, D, standard, p.Grundwasserstand);
+    m_zd = GetPunkte(t.punkteSchutzzone, e.schutzzoneId, D, standard, p.Schutzzone);
+    m_ud = GetPunkte(t.punkteUntergrund, e.untergrundId, D, standard, p.Untergrund);
+    m_gs = GetPunkte(t.punkteGrundwasserstand, e.grundwasserstandId, S, standard, p.Grundwasserstand);
+    m_us = GetPunkte(t.punkteUntergrund, e.untergrundId, S, standard, p.Untergrund);
+    m_kb = GetPunkte(t.punkteKanalart, e.kanalartId, B, standard, p.Kanalart);
+}
+
+void Schadenszahlen06::rechne(Beobachtung06* begin, Beobachtung06* end)
+{
+    const bool autom = m_autom;
+    for (Beobachtung06* it = begin; it != end; ++it) {
+        Beobachtung06& o = *it;
+        if (m_schacht && o.streckenschaden.toString() == QLatin1String("B"))
             continue;
         Ergebnis06& w = o.werte;
         for (const Ziel z : kZiele) {
@@ -510,16 +516,16 @@ int32_t BerechneSchadenszahlen(const Tabellen06& t, const Isy96BewertungsParamte
                 w.szvAuto[z] = QVariant(double(b0));
             int32_t summe = 0;
             const QString g = zielBuchstabe(z);
-            const int32_t pos = schacht ? 0 : bewertung::GetPunktePosition(o.positionVon, o.positionBis, g);
+            const int32_t pos = m_schacht ? 0 : bewertung::GetPunktePosition(o.positionVon, o.positionBis, g);
             switch (z) {
             case D:
-                summe = b0 + KD + MD + GD + ZD + UD + pos + bewertung::GetPunkteVerbindung(o.verbindung);
+                summe = b0 + m_kd + m_md + m_gd + m_zd + m_ud + pos + bewertung::GetPunkteVerbindung(o.verbindung);
                 break;
             case S:
-                summe = b0 + pos + GS + US;
+                summe = b0 + pos + m_gs + m_us;
                 break;
             case B:
-                summe = b0 + pos + KB;
+                summe = b0 + pos + m_kb;
                 break;
             }
             summe = std::max(summe, 10);
@@ -531,14 +537,14 @@ int32_t BerechneSchadenszahlen(const Tabellen06& t, const Isy96BewertungsParamte
                 w.szeManu[z] = QVariant(double(summe));
                 w.skeManu[z] = QVariant(klasse);
             }
-            if (summe > maxZahl) {
-                maxZahl = summe;
-                maxKuerzel = isNull(o.kuerzelId) ? 0 : bewertung::alsLong(o.kuerzelId);
-                maxMenge = -1;
+            if (summe > m_maxZahl) {
+                m_maxZahl = summe;
+                m_maxKuerzel = isNull(o.kuerzelId) ? 0 : bewertung::alsLong(o.kuerzelId);
+                m_maxMenge = -1;
                 if (!isNull(o.menge1))
-                    maxMenge = o.menge1.toDouble();
+                    m_maxMenge = o.menge1.toDouble();
                 else if (!isNull(o.menge2))
-                    maxMenge = o.menge2.toDouble();
+                    m_maxMenge = o.menge2.toDouble();
             }
         }
         if (autom) {
@@ -546,14 +552,29 @@ int32_t BerechneSchadenszahlen(const Tabellen06& t, const Isy96BewertungsParamte
             w.schadenszahl = maxValue(w.szeAuto);
         }
     }
-    max = MaxSchaden06();
-    if (maxKuerzel > 0) {
-        if (const bewertung::KuerzelEintrag* code = t.kuerzel.find(QVariant(maxKuerzel))) {
+}
+
+MaxSchaden06 Schadenszahlen06::max() const
+{
+    MaxSchaden06 max;
+    if (m_maxKuerzel > 0) {
+        if (const bewertung::KuerzelEintrag* code = m_t.kuerzel.find(QVariant(m_maxKuerzel))) {
             max.kuerzel = code->kuerzel;
-            if (maxMenge > 0)
-                max.menge = QVariant(maxMenge);
+            if (m_maxMenge > 0)
+                max.menge = QVariant(m_maxMenge);
         }
     }
+    return max;
+}
+
+int32_t BerechneSchadenszahlen(const Tabellen06& t, const Isy96BewertungsParamter& p, bool schacht,
+                               const Einfluss06& e, std::vector<Beobachtung06>& obs, MaxSchaden06& max,
+                               FehlerSink& sink)
+{
+    const int32_t fehler = LogFehlendeFaktoren(p, schacht, e, sink);
+    Schadenszahlen06 zahlen(t, p, schacht, e);
+    zahlen.rechne(obs.data(), obs.data() + obs.size());
+    max = zahlen.max();
     return fehler;
 }
 
@@ -561,9 +582,9 @@ int32_t BerechneSchadenszahlen(const Tabellen06& t, const Isy96BewertungsParamte
 
 namespace {
 
-QString sschaden(const Beobachtung06& o)
+QString sschaden(const QVariant& streckenschaden)
 {
-    return o.streckenschaden.toString().trimmed().toUpper();
+    return streckenschaden.toString().trimmed().toUpper();
 }
 
 bool gleicheNr(const QVariant& a, const QVariant& b)
@@ -573,22 +594,20 @@ bool gleicheNr(const QVariant& a, const QVariant& b)
     return a.toString().trimmed().compare(b.toString().trimmed(), Qt::CaseInsensitive) == 0;
 }
 
-// The continuous-damage partners among an object's observations. A partner is the first
+// The continuous-damage partners among an object's marked observations. A partner is the first
 // observation, in order, with the other mark, the same code and the same number (gleicheNr); a long
 // section holds a great many observations, so they are found through an index of the first
 // observation of each mark, code and number instead of a pass over all of them for each damage.
 // The index keys a number by its trimmed text in lower case, which stands for gleicheNr's
 // comparison as long as the texts are ASCII; an object with a number of other characters (one may
-// fold to an ASCII letter) or a code that is no whole number is searched by the pass.
+// fold to an ASCII letter) or a code that is no whole number is searched by the pass. (The
+// observations without a mark are no one's partner: only the marked ones are searched.)
 class Partner06 {
 public:
-    Partner06(const std::vector<Beobachtung06>& obs, const std::vector<QString>& strecken)
-        : m_obs(obs), m_strecken(strecken), m_code(obs.size(), 0), m_nr(obs.size())
+    explicit Partner06(const std::vector<Strecke06>& obs) : m_obs(obs), m_code(obs.size(), 0), m_nr(obs.size())
     {
         for (size_t k = 0; k < obs.size() && !m_durchlauf; ++k) {
-            if (strecken[k].isEmpty())
-                continue;
-            if (!nrSchluessel(obs[k].streckenschadenNr, m_nr[k])) {
+            if (!nrSchluessel(obs[k].nr, m_nr[k])) {
                 m_durchlauf = true;
             } else if (!isNull(obs[k].kuerzelId)) {
                 try {
@@ -601,8 +620,8 @@ public:
         if (m_durchlauf)
             return;
         for (size_t k = 0; k < obs.size(); ++k) {
-            const bool a = strecken[k] == QLatin1String("A");
-            if (!a && strecken[k] != QLatin1String("B"))
+            const bool a = obs[k].mark == 'A';
+            if (!a && obs[k].mark != 'B')
                 continue;
             if (!isNull(obs[k].kuerzelId))
                 m_partner.emplace(schluessel(!a, m_code[k], m_nr[k]), k);
@@ -611,16 +630,16 @@ public:
         }
     }
 
-    // The partner of observation k, which looks for the mark partner; nullptr when it has none.
-    const Beobachtung06* finde(size_t k, QLatin1String partner) const
+    // The partner of marked observation k, which looks for the mark partner; nullptr when it has
+    // none.
+    const Strecke06* finde(size_t k, char partner) const
     {
-        const Beobachtung06& o = m_obs[k];
+        const Strecke06& o = m_obs[k];
         if (m_durchlauf) {
             for (size_t i = 0; i < m_obs.size(); ++i) {
-                const Beobachtung06& c = m_obs[i];
-                if (i != k && m_strecken[i] == partner && !isNull(c.kuerzelId) && !isNull(o.kuerzelId) &&
-                    basic::CLng(c.kuerzelId) == basic::CLng(o.kuerzelId) &&
-                    gleicheNr(c.streckenschadenNr, o.streckenschadenNr))
+                const Strecke06& c = m_obs[i];
+                if (i != k && c.mark == partner && !isNull(c.kuerzelId) && !isNull(o.kuerzelId) &&
+                    basic::CLng(c.kuerzelId) == basic::CLng(o.kuerzelId) && gleicheNr(c.nr, o.nr))
                     return &c;
             }
             return nullptr;
@@ -628,17 +647,17 @@ public:
         // (the mark looked for is never the observation's own: i != k holds for every hit)
         if (isNull(o.kuerzelId))
             return nullptr;
-        const auto it = m_partner.find(schluessel(partner == QLatin1String("B"), m_code[k], m_nr[k]));
+        const auto it = m_partner.find(schluessel(partner == 'B', m_code[k], m_nr[k]));
         return it == m_partner.end() ? nullptr : &m_obs[it->second];
     }
 
-    // The first observation marked "B" whose number is that of observation k (any code), or -1.
+    // The first marked observation marked "B" whose number is that of marked observation k (any
+    // code), or -1.
     std::ptrdiff_t ende(size_t k) const
     {
         if (m_durchlauf) {
             for (size_t i = 0; i < m_obs.size(); ++i)
-                if (m_strecken[i] == QLatin1String("B") &&
-                    gleicheNr(m_obs[i].streckenschadenNr, m_obs[k].streckenschadenNr))
+                if (m_obs[i].mark == 'B' && gleicheNr(m_obs[i].nr, m_obs[k].nr))
                     return std::ptrdiff_t(i);
             return -1;
         }
@@ -670,96 +689,157 @@ private:
         return QLatin1Char(ende ? 'B' : 'A') + QString::number(code) + QLatin1Char('\x1f') + nr;
     }
 
-    const std::vector<Beobachtung06>& m_obs;
-    const std::vector<QString>& m_strecken;
-    std::vector<int32_t> m_code; // of the marked observations with a code
-    std::vector<QString> m_nr;   // the number keys of the marked observations
+    const std::vector<Strecke06>& m_obs;
+    std::vector<int32_t> m_code; // of the observations with a code
+    std::vector<QString> m_nr;   // the number keys
     bool m_durchlauf = false;
-    std::unordered_map<QString, size_t> m_partner;    // mark, code, number -> the first observation
-    std::unordered_map<QString, size_t> m_endeMitNr;  // number -> the first observation marked "B"
+    std::unordered_map<QString, size_t> m_partner;   // mark, code, number -> the first observation
+    std::unordered_map<QString, size_t> m_endeMitNr; // number -> the first observation marked "B"
 };
-
-// The length of a continuous damage from observation k to its partner (0 when it cannot be
-// measured); strecken holds the continuous-damage mark of each observation (sschaden).
-double streckenLaenge(size_t k, const std::vector<Beobachtung06>& obs, const std::vector<QString>& strecken,
-                      const Partner06& partner, bool schacht, int32_t& fehler, FehlerSink& sink)
-{
-    const Beobachtung06& o = obs[k];
-    if (isNull(o.stationierung))
-        return 0;
-    const Beobachtung06* p =
-        partner.finde(k, strecken[k] == QLatin1String("A") ? QLatin1String("B") : QLatin1String("A"));
-    if (!p) {
-        sink.log(schacht ? 1405 : 1400, o.id);
-        ++fehler;
-        return 0;
-    }
-    if (isNull(p->stationierung)) {
-        sink.log(schacht ? 1406 : 1401, p->id);
-        ++fehler;
-        return 0;
-    }
-    return std::abs(p->stationierung.toDouble() - o.stationierung.toDouble());
-}
 
 } // namespace
 
-Objektzahl06 BerechneObjektzahl(const Objekt06& o, const std::vector<Beobachtung06>& obs, bool bZustBeurtAuto,
-                                bool untersuchungAktiv, FehlerSink& sink)
+void Strecken06::nimm(size_t k, int32_t id, const QVariant& streckenschaden, const QVariant& kuerzelId,
+                      const QVariant& nr, const QVariant& stationierung)
+{
+    const QString mark = sschaden(streckenschaden);
+    if (mark.isEmpty())
+        return;
+    Strecke06& s = m_liste.emplace_back();
+    s.k = k;
+    s.id = id;
+    s.mark = mark == QLatin1String("A") ? 'A' : (mark == QLatin1String("B") ? 'B' : 'X');
+    s.kuerzelId = kuerzelId;
+    s.nr = nr;
+    s.ohneStation = isNull(stationierung);
+    if (!s.ohneStation)
+        s.station = stationierung.toDouble();
+}
+
+void Strecken06::bereite(bool schacht)
+{
+    m_fehler = nullptr;
+    const Partner06 partner(m_liste);
+    for (m_bis = 0; m_bis < m_liste.size(); ++m_bis) {
+        Strecke06& o = m_liste[m_bis];
+        // The length of the damage from the observation to its partner (0 when it cannot be
+        // measured).
+        if (o.ohneStation)
+            continue;
+        const Strecke06* p = nullptr;
+        try {
+            p = partner.finde(m_bis, o.mark == 'A' ? 'B' : 'A');
+        } catch (...) {
+            m_fehler = std::current_exception();
+            return; // (the run ends at fertig: nothing found after it counts)
+        }
+        if (!p) {
+            o.logNummer = schacht ? 1405 : 1400;
+            o.logId = o.id;
+        } else if (p->ohneStation) {
+            o.logNummer = schacht ? 1406 : 1401;
+            o.logId = p->id;
+        } else {
+            o.laenge = std::abs(p->station - o.station);
+        }
+    }
+    // the first "B" of the same number, of whatever code, whose number the sum takes for an "A"
+    for (size_t j = 0; j < m_liste.size(); ++j)
+        if (m_liste[j].mark == 'A')
+            m_liste[j].ende = partner.ende(j);
+}
+
+int32_t Strecken06::logge(FehlerSink& sink) const
+{
+    int32_t fehler = 0;
+    for (size_t j = 0; j < m_bis && j < m_liste.size(); ++j) {
+        const Strecke06& s = m_liste[j];
+        if (s.logNummer != 0) {
+            sink.log(s.logNummer, s.logId);
+            ++fehler;
+        }
+    }
+    if (m_fehler)
+        std::rethrow_exception(m_fehler);
+    return fehler;
+}
+
+Objektzahl06Rechner::Objektzahl06Rechner(const Objekt06& o, Strecken06& strecken, bool bZustBeurtAuto)
+    : m_o(o), m_alle(strecken), m_strecken(strecken.liste()), m_auto(bZustBeurtAuto)
+{
+}
+
+void Objektzahl06Rechner::add(const Beobachtung06& b)
+{
+    const size_t k = m_k++;
+    Strecke06* s = m_next < m_strecken.size() && m_strecken[m_next].k == k ? &m_strecken[m_next++] : nullptr;
+    const double l = s ? s->laenge : (m_o.schacht ? 0.5 : 0.3);
+    double z = 0;
+    for (const Ziel g : {D, B, S}) {
+        const QVariant& v = m_auto ? b.werte.szeAuto[g] : b.werte.szeManu[g];
+        z = std::max(z, toDouble(v));
+    }
+    const double w = z * l;
+    // The section's sum takes the entries in the order of the observations: an observation without
+    // mark adds its weighted number, an "A" the larger of its own and that of the first "B" of its
+    // number, which may come later (its entry waits for it), any other mark nothing.
+    if (!s) {
+        m_offen.push_back({w, true});
+    } else if (s->mark == 'A' && s->ende >= 0) {
+        Strecke06& e = m_strecken[size_t(s->ende)];
+        if (e.gesehen) {
+            m_offen.push_back({std::max(w, e.w), true});
+        } else {
+            e.wartende.push_back(m_erstes + m_offen.size());
+            m_offen.push_back({w, false});
+        }
+    }
+    if (s) {
+        s->gesehen = true;
+        s->w = w;
+        for (const size_t n : s->wartende) {
+            Offen& a = m_offen[n - m_erstes];
+            a.w = std::max(a.w, w);
+            a.bekannt = true;
+        }
+        std::vector<size_t>().swap(s->wartende);
+    }
+    leere();
+    if (z > m_zmax) {
+        m_zmax = z;
+        m_maxId = b.id;
+    }
+}
+
+void Objektzahl06Rechner::leere()
+{
+    while (!m_offen.empty() && m_offen.front().bekannt) {
+        m_total += m_offen.front().w;
+        m_offen.pop_front();
+        ++m_erstes;
+    }
+}
+
+Objektzahl06 Objektzahl06Rechner::fertig(bool untersuchungAktiv, FehlerSink& sink)
 {
     Objektzahl06 r;
-    struct Eintrag {
-        const QString* strecke;
-        double w;
-    };
-    // each observation's continuous-damage mark, read once for the searches of the partners
-    std::vector<QString> strecken;
-    strecken.reserve(obs.size());
-    for (const Beobachtung06& b : obs)
-        strecken.push_back(sschaden(b));
-    const Partner06 partner(obs, strecken);
-    std::vector<Eintrag> liste;
-    liste.reserve(obs.size());
-    double zmax = 0;
-    int32_t maxId = 0;
-    for (size_t k = 0; k < obs.size(); ++k) {
-        const Beobachtung06& b = obs[k];
-        const QString& st = strecken[k];
-        const double l = st.isEmpty() ? (o.schacht ? 0.5 : 0.3)
-                                      : streckenLaenge(k, obs, strecken, partner, o.schacht, r.fehler, sink);
-        double z = 0;
-        for (const Ziel g : {D, B, S}) {
-            const QVariant& v = bZustBeurtAuto ? b.werte.szeAuto[g] : b.werte.szeManu[g];
-            z = std::max(z, toDouble(v));
-        }
-        liste.push_back({&st, z * l});
-        if (z > zmax) {
-            zmax = z;
-            maxId = b.id;
-        }
-    }
-    double total = 0;
-    for (size_t k = 0; k < liste.size(); ++k) {
-        const Eintrag& e = liste[k];
-        if (e.strecke->isEmpty()) {
-            total += e.w;
-        } else if (*e.strecke == QLatin1String("A")) {
-            // the first "B" of the same number, of whatever code
-            const std::ptrdiff_t b = partner.ende(k);
-            if (b >= 0)
-                total += std::max(e.w, liste[size_t(b)].w);
-        }
-    }
+    r.fehler = m_alle.logge(sink);
+    // (every "B" an entry waits for is among the observations: none is left waiting)
+    for (Offen& a : m_offen)
+        a.bekannt = true;
+    leere();
+    const double total = m_total;
+    const double zmax = m_zmax;
     double u = 0;
-    if (o.schacht) {
-        if (isNull(o.schachttiefe)) {
-            sink.log(293, o.id);
+    if (m_o.schacht) {
+        if (isNull(m_o.schachttiefe)) {
+            sink.log(293, m_o.id);
             ++r.fehler;
         } else {
-            u = o.schachttiefe.toDouble();
+            u = m_o.schachttiefe.toDouble();
         }
     } else {
-        for (const auto& [runId, unter] : o.runs) {
+        for (const auto& [runId, unter] : m_o.runs) {
             if (isNull(unter)) {
                 sink.log(205, runId);
                 ++r.fehler;
@@ -774,35 +854,50 @@ Objektzahl06 BerechneObjektzahl(const Objekt06& o, const std::vector<Beobachtung
     const int32_t gerundet = bewertung::RundeGanz(punkte);
     const double n = double(gerundet) + zmax;
     const int32_t klasse = bewertung::ObjektklasseFromZahl(n);
-    if (maxId != 0)
-        r.spalten.emplace_back(QStringLiteral("maxSchadenID"), QVariant(maxId));
-    const QString suffixA = o.schacht ? QStringLiteral("SklasseA") : QStringLiteral("HklasseA");
-    const QString suffixM = o.schacht ? QStringLiteral("SKlasseM") : QStringLiteral("HKlasseM");
-    if (bZustBeurtAuto) {
+    if (m_maxId != 0)
+        r.spalten.emplace_back(QStringLiteral("maxSchadenID"), QVariant(m_maxId));
+    const QString suffixA = m_o.schacht ? QStringLiteral("SklasseA") : QStringLiteral("HklasseA");
+    const QString suffixM = m_o.schacht ? QStringLiteral("SKlasseM") : QStringLiteral("HKlasseM");
+    if (m_auto) {
         r.spalten.emplace_back(QStringLiteral("SummeZpunkte"), QVariant(gerundet));
-        r.spalten.emplace_back(o.schacht ? QStringLiteral("vorlaufigeSZahl")
-                                         : QStringLiteral("vorlaufigeHzahl"),
+        r.spalten.emplace_back(m_o.schacht ? QStringLiteral("vorlaufigeSZahl")
+                                           : QStringLiteral("vorlaufigeHzahl"),
                                QVariant(zmax));
         r.spalten.emplace_back(
-            o.schacht ? QStringLiteral("endgultigeSzahl") : QStringLiteral("endgultigeHzahl"), QVariant(n));
+            m_o.schacht ? QStringLiteral("endgultigeSzahl") : QStringLiteral("endgultigeHzahl"), QVariant(n));
         r.spalten.emplace_back(suffixA, QVariant(klasse));
         r.spalten.emplace_back(suffixM, QVariant(klasse));
     } else {
         r.spalten.emplace_back(suffixM, QVariant(klasse));
     }
     r.endglZahl = n;
-    if (!o.schacht) {
-        if (!isNull(o.laenge)) {
-            r.laenge = o.laenge.toDouble();
+    if (!m_o.schacht) {
+        if (!isNull(m_o.laenge)) {
+            r.laenge = m_o.laenge.toDouble();
         } else {
             r.laenge = u;
             if (untersuchungAktiv) {
-                sink.log(1403, o.id);
+                sink.log(1403, m_o.id);
                 ++r.fehler;
             }
         }
     }
     return r;
+}
+
+Objektzahl06 BerechneObjektzahl(const Objekt06& o, const std::vector<Beobachtung06>& obs, bool bZustBeurtAuto,
+                                bool untersuchungAktiv, FehlerSink& sink)
+{
+    Strecken06 strecken;
+    for (size_t k = 0; k < obs.size(); ++k) {
+        const Beobachtung06& b = obs[k];
+        strecken.nimm(k, b.id, b.streckenschaden, b.kuerzelId, b.streckenschadenNr, b.stationierung);
+    }
+    strecken.bereite(o.schacht);
+    Objektzahl06Rechner rechner(o, strecken, bZustBeurtAuto);
+    for (const Beobachtung06& b : obs)
+        rechner.add(b);
+    return rechner.fertig(untersuchungAktiv, sink);
 }
 
 // ---- System sums -----------------------------------------------------------------------------------

@@ -19,7 +19,10 @@
 #include <QVariant>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <exception>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -218,6 +221,28 @@ int32_t BerechneSchadenszahlen(const Tabellen06& t, const Isy96BewertungsParamte
                                const Einfluss06& e, std::vector<Beobachtung06>& obs, MaxSchaden06& max,
                                FehlerSink& sink);
 
+// The two halves of BerechneSchadenszahlen, for a run that reads an object's observations a slice
+// at a time: the rows of the missing influence factors (logged after the single damages of every
+// slice, where BerechneSchadenszahlen logs them), and the numbers of the slices in their order.
+int32_t LogFehlendeFaktoren(const Isy96BewertungsParamter& p, bool schacht, const Einfluss06& e,
+                            FehlerSink& sink);
+class Schadenszahlen06 {
+public:
+    Schadenszahlen06(const Tabellen06& t, const Isy96BewertungsParamter& p, bool schacht, const Einfluss06& e);
+    // The numbers of the next observations of the object; logs nothing.
+    void rechne(Beobachtung06* begin, Beobachtung06* end);
+    // The largest single damage of the observations so far.
+    MaxSchaden06 max() const;
+
+private:
+    const Tabellen06& m_t;
+    bool m_schacht, m_autom;
+    int32_t m_kd, m_md, m_gd, m_zd, m_ud, m_gs, m_us, m_kb; // the points of the surroundings
+    int32_t m_maxZahl = -1;
+    int32_t m_maxKuerzel = -1;
+    double m_maxMenge = 0;
+};
+
 // ---- Objects ---------------------------------------------------------------------------------------
 
 struct Objekt06 {
@@ -241,6 +266,87 @@ struct Objektzahl06 {
 // survey-scope run (a section without length is logged, 1403).
 Objektzahl06 BerechneObjektzahl(const Objekt06& o, const std::vector<Beobachtung06>& obs, bool bZustBeurtAuto,
                                 bool untersuchungAktiv, FehlerSink& sink);
+
+// The observations of an object that carry a continuous-damage mark, with what the search for
+// their partners reads: a long section is classified a slice of observations at a time, and only
+// these are kept for the whole of it.
+struct Strecke06 {
+    size_t k = 0; // the observation's place among the object's observations
+    int32_t id = 0;
+    char mark = 'X'; // 'A', 'B', or 'X' for any other (the mark trimmed, in upper case, not empty)
+    bool ohneStation = true; // the station is Null; else station is its number
+    double station = 0;
+    QVariant kuerzelId, nr;
+    // Found by Strecken06::bereite: the length of the damage, the row its measuring logs (Nummer 0:
+    // none), and for an "A" the entry of the "B" whose weighted number the sum takes (-1: none).
+    double laenge = 0;
+    int32_t logNummer = 0, logId = 0;
+    std::ptrdiff_t ende = -1;
+    // Filled while the observations are added (Objektzahl06Rechner): the weighted number, once its
+    // observation was added, and the sums' entries that wait for it.
+    bool gesehen = false;
+    double w = 0;
+    std::vector<size_t> wartende;
+};
+
+class Strecken06 {
+public:
+    // Observation k of the object (in order) with its mark as stored; kept when the mark is one.
+    void nimm(size_t k, int32_t id, const QVariant& streckenschaden, const QVariant& kuerzelId, const QVariant& nr,
+              const QVariant& stationierung);
+    // Finds each one's partner, length and row to log, as BerechneObjektzahl's searches find them.
+    // A search that raises (a code that is no number) is kept: the rows of the searches before it
+    // are logged and its error raised where BerechneObjektzahl meets them (Objektzahl06Rechner's
+    // fertig), after the steps before.
+    void bereite(bool schacht);
+    std::vector<Strecke06>& liste() { return m_liste; }
+    void reserve(size_t n) { m_liste.reserve(n); }
+    void clear()
+    {
+        m_liste.clear();
+        m_fehler = nullptr;
+        m_bis = 0;
+    }
+    // Logs the rows of the searches (as far as they went), then raises the error of the one that
+    // raised, if any; returns the number logged.
+    int32_t logge(FehlerSink& sink) const;
+
+private:
+    std::vector<Strecke06> m_liste;
+    std::exception_ptr m_fehler;
+    size_t m_bis = 0; // the searches made
+};
+
+// BerechneObjektzahl for observations given one after another (in their order, each once): the
+// section's sum is made as they come, so that only the marked observations (Strecken06, prepared)
+// and the entries of the sum that wait for a later partner are kept.
+class Objektzahl06Rechner {
+public:
+    Objektzahl06Rechner(const Objekt06& o, Strecken06& strecken, bool bZustBeurtAuto);
+    void add(const Beobachtung06& b);
+    // After the last observation: logs the rows of the continuous damages, of the runs' lengths and
+    // of the section's length, as BerechneObjektzahl does, and gives the numbers and classes.
+    Objektzahl06 fertig(bool untersuchungAktiv, FehlerSink& sink);
+
+private:
+    void leere();
+    const Objekt06& m_o;
+    Strecken06& m_alle;
+    std::vector<Strecke06>& m_strecken;
+    bool m_auto;
+    size_t m_k = 0;     // observations added
+    size_t m_next = 0;  // the next marked one
+    double m_total = 0; // the sum of the entries taken so far, in their order
+    double m_zmax = 0;
+    int32_t m_maxId = 0;
+    // The entries of the sum not yet taken, from the first one that waits for its partner on.
+    struct Offen {
+        double w;
+        bool bekannt;
+    };
+    std::deque<Offen> m_offen;
+    size_t m_erstes = 0; // the number of the first entry of m_offen
+};
 
 // ---- System sums -----------------------------------------------------------------------------------
 

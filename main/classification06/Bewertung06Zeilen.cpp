@@ -113,31 +113,6 @@ std::vector<Haltung06> Zeilen06::haltungen06(const QVariantList& bookmarks, int3
     return rows;
 }
 
-std::vector<Beobachtung06> Zeilen06::beobachtungen06(int32_t haltungId, std::vector<QVariant>& bookmarks,
-                                                     std::vector<std::pair<int32_t, QVariant>>& runs)
-{
-    std::vector<QVariant> unterLaengen;
-    std::vector<int32_t> ids = laeufe(QStringLiteral("rsZustand"), QStringLiteral("UHaltungID"), haltungId,
-                                      QStringLiteral("UnterLaenge"), &unterLaengen);
-    runs.clear();
-    for (size_t i = 0; i < ids.size(); ++i)
-        runs.emplace_back(ids[i], unterLaengen[i]);
-    const ado::RowGroups& g = gruppen(QStringLiteral("rsInspektion"), QStringLiteral("ZustandID"));
-    const BeobachtungsSpalten spalten(g, QStringLiteral("KuerzelID"));
-    const int z1 = g.column(QStringLiteral("NumZusatz1"));
-    const int z2 = g.column(QStringLiteral("NumZusatz2"));
-    const int von = g.column(QStringLiteral("PositionVon"));
-    const int bis = g.column(QStringLiteral("PositionBis"));
-    return beobachtungsZeilen<Beobachtung06>(g, std::move(ids), bookmarks,
-                                             [&](Beobachtung06& o, const ado::RowView& row, int32_t run) {
-                                                 spalten.lies(o, row, run);
-                                                 o.menge1 = row.value(z1);
-                                                 o.menge2 = row.value(z2);
-                                                 o.positionVon = row.value(von);
-                                                 o.positionBis = row.value(bis);
-                                             });
-}
-
 std::vector<Schacht06> Zeilen06::schaechte06(int32_t lID, bool parent)
 {
     const ado::RowGroups& g = gruppen(QStringLiteral("rsUSchacht"),
@@ -161,24 +136,175 @@ std::vector<Schacht06> Zeilen06::schaechte06(int32_t lID, bool parent)
     return rows;
 }
 
-std::vector<Beobachtung06> Zeilen06::schachtBeobachtungen06(int32_t schachtId,
-                                                            std::vector<QVariant>& bookmarks)
+BeobachtungsLeser06 Zeilen06::beobachtungsLeser06(int32_t haltungId,
+                                                  std::vector<std::pair<int32_t, QVariant>>& runs)
+{
+    std::vector<QVariant> unterLaengen;
+    std::vector<int32_t> ids = laeufe(QStringLiteral("rsZustand"), QStringLiteral("UHaltungID"), haltungId,
+                                      QStringLiteral("UnterLaenge"), &unterLaengen);
+    runs.clear();
+    for (size_t i = 0; i < ids.size(); ++i)
+        runs.emplace_back(ids[i], unterLaengen[i]);
+    const ado::RowGroups& g = gruppen(QStringLiteral("rsInspektion"), QStringLiteral("ZustandID"));
+    BeobachtungsLeser06 l;
+    l.m_g = &g;
+    const BeobachtungsSpalten spalten(g, QStringLiteral("KuerzelID"));
+    l.m_ergebnisse = spalten.ergebnisse;
+    l.m_id = spalten.id;
+    l.m_kuerzel = spalten.kuerzel;
+    l.m_verbindung = spalten.verbindung;
+    l.m_strecke = spalten.strecke;
+    l.m_nr = spalten.nr;
+    l.m_station = spalten.station;
+    l.m_menge1 = g.column(QStringLiteral("NumZusatz1"));
+    l.m_menge2 = g.column(QStringLiteral("NumZusatz2"));
+    l.m_von = g.column(QStringLiteral("PositionVon"));
+    l.m_bis = g.column(QStringLiteral("PositionBis"));
+    std::sort(ids.begin(), ids.end());
+    l.m_groups.reserve(ids.size());
+    for (const int32_t run : ids)
+        l.m_groups.push_back(g.of(run));
+    l.m_runs = std::move(ids);
+    return l;
+}
+
+BeobachtungsLeser06 Zeilen06::schachtBeobachtungsLeser06(int32_t schachtId)
 {
     std::vector<int32_t> ids = laeufe(QStringLiteral("rsZustandSchacht"), QStringLiteral("USchachtID"),
                                       schachtId, QString(), nullptr);
     const ado::RowGroups& g =
         gruppen(QStringLiteral("rsInspektionSchacht"), QStringLiteral("Zustand_SchachtID"));
+    BeobachtungsLeser06 l;
+    l.m_schacht = true;
+    l.m_g = &g;
     const BeobachtungsSpalten spalten(g, QStringLiteral("Kuerzel_SchachtID"));
-    const int num = g.column(QStringLiteral("NumZusatz"));
-    const int bereich = g.column(QStringLiteral("Schachtbereich"));
-    return beobachtungsZeilen<Beobachtung06>(g, std::move(ids), bookmarks,
-                                             [&](Beobachtung06& o, const ado::RowView& row, int32_t run) {
-                                                 spalten.lies(o, row, run);
-                                                 // The second quantity of a manhole observation is none: its
-                                                 // TextzusatzID names a text supplement, not a quantity.
-                                                 o.menge1 = row.value(num);
-                                                 o.bereich = row.text(bereich);
-                                             });
+    l.m_ergebnisse = spalten.ergebnisse;
+    l.m_id = spalten.id;
+    l.m_kuerzel = spalten.kuerzel;
+    l.m_verbindung = spalten.verbindung;
+    l.m_strecke = spalten.strecke;
+    l.m_nr = spalten.nr;
+    l.m_station = spalten.station;
+    l.m_menge1 = g.column(QStringLiteral("NumZusatz"));
+    l.m_bereich = g.column(QStringLiteral("Schachtbereich"));
+    std::sort(ids.begin(), ids.end());
+    l.m_groups.reserve(ids.size());
+    for (const int32_t run : ids)
+        l.m_groups.push_back(g.of(run));
+    l.m_runs = std::move(ids);
+    return l;
+}
+
+void BeobachtungsLeser06::lies(Beobachtung06& o, const ado::RowView& row, int32_t run) const
+{
+    o.id = row.int32(m_id);
+    o.zustandId = run;
+    o.kuerzelId = row.value(m_kuerzel);
+    o.verbindung = row.value(m_verbindung);
+    o.streckenschaden = row.value(m_strecke);
+    o.streckenschadenNr = row.value(m_nr);
+    o.stationierung = row.value(m_station);
+    ergebnis(row, m_ergebnisse, o);
+    o.menge1 = row.value(m_menge1);
+    if (m_schacht) {
+        // The second quantity of a manhole observation is none: its TextzusatzID names a text
+        // supplement, not a quantity.
+        o.bereich = row.text(m_bereich);
+    } else {
+        o.menge2 = row.value(m_menge2);
+        o.positionVon = row.value(m_von);
+        o.positionBis = row.value(m_bis);
+    }
+}
+
+bool BeobachtungsLeser06::naechste(std::vector<Beobachtung06>& obs, std::vector<QVariant>& bookmarks, size_t n)
+{
+    obs.clear();
+    bookmarks.clear();
+    m_zeilen.clear();
+    m_ids.clear();
+    m_zuletzt = 0;
+    while (m_run < m_groups.size() && obs.size() < n) {
+        const ado::RowGroup& group = m_groups[m_run];
+        if (m_at >= group.size()) {
+            // a run read to its end lets go of its rows
+            m_groups[m_run] = ado::RowGroup();
+            ++m_run;
+            m_at = 0;
+            continue;
+        }
+        const ado::RowView row = group[m_at++];
+        Beobachtung06& o = obs.emplace_back();
+        lies(o, row, m_runs[m_run]);
+        bookmarks.push_back(row.bookmark());
+        m_zeilen.push_back(row);
+        m_ids.push_back(o.id);
+    }
+    return !obs.empty();
+}
+
+void BeobachtungsLeser06::strecken(Strecken06& s)
+{
+    m_streckenZeilen.clear();
+    m_streckenNachId.clear();
+    // the room of the observations with a mark is taken first (a long section holds many)
+    size_t marked = 0;
+    for (const ado::RowGroup& group : m_groups)
+        for (const ado::RowView row : group)
+            marked += row.isNull(m_strecke) ? 0 : 1;
+    s.reserve(marked);
+    m_streckenZeilen.reserve(marked);
+    size_t k = 0;
+    for (const ado::RowGroup& group : m_groups) {
+        for (const ado::RowView row : group) {
+            if (!row.isNull(m_strecke)) {
+                const size_t before = s.liste().size();
+                const int32_t id = row.int32(m_id);
+                s.nimm(k, id, row.value(m_strecke), row.value(m_kuerzel), row.value(m_nr), row.value(m_station));
+                if (s.liste().size() > before)
+                    m_streckenZeilen.emplace_back(id, row);
+            }
+            ++k;
+        }
+    }
+}
+
+std::optional<ado::RowView> BeobachtungsLeser06::zeile(int32_t id)
+{
+    // the observations of a slice are logged in their order: the search goes on from the last one
+    for (size_t n = 0; n < m_ids.size(); ++n) {
+        const size_t i = (m_zuletzt + n) % m_ids.size();
+        if (m_ids[i] == id) {
+            m_zuletzt = i;
+            return m_zeilen[i];
+        }
+    }
+    if (m_streckenZeilen.empty())
+        return std::nullopt;
+    if (m_streckenNachId.isEmpty()) {
+        m_streckenNachId.reserve(qsizetype(m_streckenZeilen.size()));
+        for (size_t j = 0; j < m_streckenZeilen.size(); ++j)
+            m_streckenNachId.insert(m_streckenZeilen[j].first, j);
+    }
+    const auto it = m_streckenNachId.constFind(id);
+    if (it == m_streckenNachId.cend())
+        return std::nullopt;
+    return m_streckenZeilen[it.value()].second;
+}
+
+int16_t BeobachtungsLeser06::tabNr() const
+{
+    return int16_t(m_schacht ? TabNr::Inspektion_Schacht : TabNr::Inspektion);
+}
+
+void NamenSink06::log(int32_t nummer, int32_t datensatzId)
+{
+    if (const std::optional<ado::RowView> row = m_leser.zeile(datensatzId)) {
+        const checks::ObservationNames::HeldRow held(m_leser.tabNr(), datensatzId, m_leser.gruppen(), *row);
+        m_ziel.log(nummer, datensatzId);
+        return;
+    }
+    m_ziel.log(nummer, datensatzId);
 }
 
 int32_t Zeilen06::haltungDesZustands(int32_t zustandId)

@@ -8,6 +8,12 @@
 
 #include "classification96/BewertungsZeilen.h"
 
+#include "checks/ObservationNames.h"
+
+#include <QHash>
+
+#include <optional>
+
 namespace bewertung06 {
 
 struct Haltung06 {
@@ -26,19 +32,77 @@ struct Schacht06 {
     QVariant schachttiefe, materialId;
 };
 
+// The observations of a section's or manhole's runs, read a slice at a time: the runs in ascending
+// id order (the order of the observation recordset, which is ordered by its run first), each run's
+// rows in the order of their group, as GemeinsameZeilen::beobachtungsZeilen gives them all at once.
+// A long section is so classified without a record of each of its observations at the same time.
+class BeobachtungsLeser06 {
+public:
+    // The next at most n observations with their bookmarks, in place of what the lists held; false
+    // (and both lists empty) when every observation was read.
+    bool naechste(std::vector<Beobachtung06>& obs, std::vector<QVariant>& bookmarks, size_t n);
+    // Every observation that carries a continuous-damage mark, into s (a pass that reads the marked
+    // rows alone); before the first slice is read.
+    void strecken(Strecken06& s);
+    // The row of an observation of the current slice or of one with a mark (strecken), by its id;
+    // nothing for another id.
+    std::optional<ado::RowView> zeile(int32_t id);
+    // The table of the observations (TabNr) and their grouped rows.
+    int16_t tabNr() const;
+    const ado::RowGroups& gruppen() const { return *m_g; }
+
+private:
+    friend class Zeilen06;
+    void lies(Beobachtung06& o, const ado::RowView& row, int32_t run) const;
+    bool m_schacht = false;
+    const ado::RowGroups* m_g = nullptr;
+    // the rows of the current slice with their ids, the place of the last one asked for, and the
+    // rows of the observations with a mark (by id when first asked for)
+    std::vector<ado::RowView> m_zeilen;
+    std::vector<int32_t> m_ids;
+    size_t m_zuletzt = 0;
+    std::vector<std::pair<int32_t, ado::RowView>> m_streckenZeilen;
+    QHash<int32_t, size_t> m_streckenNachId;
+    std::vector<int32_t> m_runs;
+    std::vector<ado::RowGroup> m_groups;
+    size_t m_run = 0, m_at = 0;
+    std::array<int, Ergebnis06::kAnzahl> m_ergebnisse{};
+    int m_id = -1, m_kuerzel = -1, m_verbindung = -1, m_strecke = -1, m_nr = -1, m_station = -1;
+    int m_menge1 = -1, m_menge2 = -1, m_von = -1, m_bis = -1, m_bereich = -1;
+};
+
+// Passes the rows logged on to ziel; a row of an observation that the reader holds (its current
+// slice, its observations with a mark) is logged while its row is held for its name
+// (checks::ObservationNames::HeldRow): the name is put together from the row and the name of its
+// run, as the names of the observations give it, without the names of every observation of the
+// project being read for the few a run logs.
+class NamenSink06 final : public FehlerSink {
+public:
+    NamenSink06(BeobachtungsLeser06& leser, FehlerSink& ziel) : m_leser(leser), m_ziel(ziel) {}
+    void log(int32_t nummer, int32_t datensatzId) override;
+
+private:
+    BeobachtungsLeser06& m_leser;
+    FehlerSink& m_ziel;
+};
+
 class Zeilen06 final : public bewertung::GemeinsameZeilen {
 public:
+    // The observations of every run of a section (runs receives the runs' ids and UnterLaenge) or
+    // of a manhole, to be read a slice at a time.
+    BeobachtungsLeser06 beobachtungsLeser06(int32_t haltungId, std::vector<std::pair<int32_t, QVariant>>& runs);
+    BeobachtungsLeser06 schachtBeobachtungsLeser06(int32_t schachtId);
     // As GemeinsameZeilen::haltungen.
     std::vector<Haltung06> haltungen06(const QVariantList& bookmarks, int32_t lID, bool parent,
                                        int32_t atAnlTyp);
-    // The observations of every run of a section, by run and then in the order of the observation
-    // recordset, with their bookmarks; runs receives the runs' ids and UnterLaenge.
-    std::vector<Beobachtung06> beobachtungen06(int32_t haltungId, std::vector<QVariant>& bookmarks,
-                                               std::vector<std::pair<int32_t, QVariant>>& runs);
     std::vector<Schacht06> schaechte06(int32_t lID, bool parent);
-    std::vector<Beobachtung06> schachtBeobachtungen06(int32_t schachtId, std::vector<QVariant>& bookmarks);
     // The section of an inspection run (0 when the run or its section is not there).
     int32_t haltungDesZustands(int32_t zustandId);
+
+private:
+    // For the run's lifetime, the observations it logs are named from their rows (NamenSink06) or,
+    // without a row held, by the statement of their names restricted to the one observation.
+    checks::ObservationNames m_beobachtungsnamen{false, true};
 };
 
 } // namespace bewertung06

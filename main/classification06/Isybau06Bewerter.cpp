@@ -10,6 +10,8 @@
 #include "basic/Basic.h"
 #include "forms/MsgBox.h"
 
+#include <optional>
+
 using namespace bewertung;
 using namespace bewertung06;
 
@@ -84,6 +86,69 @@ void schreibeBeobachtungen(Zeilen06& z, Tabelle t, std::vector<Beobachtung06>& o
         if (!s.empty())
             z.aendern(t, std::move(bms[i]), std::move(s));
     }
+}
+
+// An object's observations are read, classified and written a slice at a time, so that a long
+// section costs the memory of a slice, not of all its observations at once.
+constexpr size_t kScheibe = GemeinsameZeilen::kBatch;
+
+// The deletion's reset of an object's observations, written slice by slice.
+void loescheBeobachtungen(Zeilen06& z, Tabelle t, BeobachtungsLeser06& leser, Puffer06& puffer, bool bKeepManSKXv,
+                          bool bAutoBew)
+{
+    while (leser.naechste(puffer.obs, puffer.bms, kScheibe)) {
+        for (Beobachtung06& o : puffer.obs)
+            SetzeZurueck(o.werte, bKeepManSKXv, bAutoBew, true);
+        schreibeBeobachtungen(z, t, puffer.obs, puffer.bms);
+    }
+}
+
+struct ObjektErgebnis06 {
+    MaxSchaden06 max;
+    std::optional<Objektzahl06> zahl; // when the object's numbers were asked for
+};
+
+// The steps of an object's observations, slice by slice: the reset, the preliminary classes and the
+// damage numbers of each slice, which is then written; after the last slice the rows of the missing
+// influence factors, and, with objekt, the object's numbers. The rows are logged in the order of
+// the steps over all the observations at once: the single damages of every observation, the
+// factors, then what the object's numbers log.
+ObjektErgebnis06 bewerteBeobachtungen(const Tabellen06& t, const Isy96BewertungsParamter& p, const Lauf06& lauf,
+                                      const Einfluss06& e, Zeilen06& z, Tabelle tabelle,
+                                      BeobachtungsLeser06& leser, const Objekt06* objekt,
+                                      bool untersuchungAktiv, bool& manKlassif, FehlerSink& sink,
+                                      Fundstellen06& fundstellen, Puffer06& puffer)
+{
+    puffer.strecken.clear();
+    NamenSink06 namen(leser, sink);
+    std::optional<Objektzahl06Rechner> rechner;
+    if (objekt) {
+        // the continuous damages with their partners, from every observation of the object
+        leser.strecken(puffer.strecken);
+        puffer.strecken.bereite(lauf.schacht);
+        rechner.emplace(*objekt, puffer.strecken, p.bZustBeurtAuto);
+    }
+    Schadenszahlen06 zahlen(t, p, lauf.schacht, e);
+    while (leser.naechste(puffer.obs, puffer.bms, kScheibe)) {
+        for (Beobachtung06& o : puffer.obs)
+            SetzeZurueck(o.werte, p.bKeepVorlSkManuell, p.bZustBeurtAuto, false);
+        BewerteEinzelschaeden(t, lauf, puffer.obs, manKlassif, namen, &fundstellen);
+        zahlen.rechne(puffer.obs.data(), puffer.obs.data() + puffer.obs.size());
+        if (rechner) {
+            for (const Beobachtung06& o : puffer.obs)
+                rechner->add(o);
+        }
+        schreibeBeobachtungen(z, tabelle, puffer.obs, puffer.bms);
+    }
+    LogFehlendeFaktoren(p, lauf.schacht, e, sink);
+    ObjektErgebnis06 r;
+    r.max = zahlen.max();
+    if (rechner)
+        r.zahl = rechner->fertig(untersuchungAktiv, namen);
+    // a long object's marks go with it
+    if (puffer.strecken.liste().size() > kScheibe)
+        puffer.strecken = Strecken06();
+    return r;
 }
 
 // The survey label of the property's numbers: the survey's name and how its classes were made.
@@ -265,48 +330,42 @@ int32_t Isybau06Bewerter::Haltung(const QVariant& arrBook, int32_t lID, bool bIs
 
 void Isybau06Bewerter::loescheHaltung(Zeilen06& z, ZeilenSchreiber& w, const Haltung06& h)
 {
-    std::vector<QVariant> bms;
     std::vector<std::pair<int32_t, QVariant>> runs;
-    std::vector<Beobachtung06> obs = z.beobachtungen06(h.einfluss.id, bms, runs);
+    BeobachtungsLeser06 leser = z.beobachtungsLeser06(h.einfluss.id, runs);
     w.aendern(Tabelle::UHaltung, h.bookmark,
               objektReset(haltungsSpalten(), QStringLiteral("HKlasseM"), false, true));
-    for (Beobachtung06& o : obs)
-        SetzeZurueck(o.werte, false, false, true);
-    schreibeBeobachtungen(z, Tabelle::Inspektion, obs, bms);
+    loescheBeobachtungen(z, Tabelle::Inspektion, leser, m_puffer, false, false);
 }
 
 int32_t Isybau06Bewerter::bewerteHaltung(Zeilen06& z, ZeilenSchreiber& w, const Haltung06& h)
 {
     const int32_t before = m_zaehler.anzahl;
     const Isy96BewertungsParamter& p = m_parameter;
-    std::vector<QVariant> bms;
     Objekt06 objekt;
     objekt.id = h.einfluss.id;
     objekt.laenge = h.laenge;
     objekt.anlagenTyp = h.anlagenTyp;
-    std::vector<Beobachtung06> obs = z.beobachtungen06(h.einfluss.id, bms, objekt.runs);
-    for (Beobachtung06& o : obs)
-        SetzeZurueck(o.werte, p.bKeepVorlSkManuell, p.bZustBeurtAuto, false);
+    BeobachtungsLeser06 leser = z.beobachtungsLeser06(h.einfluss.id, objekt.runs);
     Spaltenwerte cols = objektReset(haltungsSpalten(), QStringLiteral("HKlasseM"), p.bZustBeurtAuto, false);
     Lauf06 lauf;
     lauf.bZustBeurtAuto = p.bZustBeurtAuto;
     lauf.biege = biegeeigenschaft(m_t, h.materialId);
     lauf.profilhoehe = isNullIsybau06Bewerter(h.profilhoehe) ? 0 : double(basic::CLng(h.profilhoehe));
-    BewerteEinzelschaeden(m_t, lauf, obs, m_manKlassif, m_zaehler, &m_fundstellen);
-    MaxSchaden06 max;
-    BerechneSchadenszahlen(m_t, p, false, h.einfluss, obs, max, m_zaehler);
-    if (!max.kuerzel.isEmpty())
-        merge(cols, {{QStringLiteral("MaxSchaden"), QVariant(max.kuerzel)}});
-    if (max.menge.isValid())
-        merge(cols, {{QStringLiteral("MaxQuantifizierung"), max.menge}});
-    if (!p.bNurEinzelschBewert) {
-        const Objektzahl06 r = BerechneObjektzahl(objekt, obs, p.bZustBeurtAuto, m_untersuchungAktiv, m_zaehler);
+    const ObjektErgebnis06 e =
+        bewerteBeobachtungen(m_t, p, lauf, h.einfluss, z, Tabelle::Inspektion, leser,
+                             p.bNurEinzelschBewert ? nullptr : &objekt, m_untersuchungAktiv, m_manKlassif,
+                             m_zaehler, m_fundstellen, m_puffer);
+    if (!e.max.kuerzel.isEmpty())
+        merge(cols, {{QStringLiteral("MaxSchaden"), QVariant(e.max.kuerzel)}});
+    if (e.max.menge.isValid())
+        merge(cols, {{QStringLiteral("MaxQuantifizierung"), e.max.menge}});
+    if (e.zahl) {
+        const Objektzahl06& r = *e.zahl;
         merge(cols, r.spalten);
         const bool leitung = !isNullIsybau06Bewerter(h.anlagenTyp) && basic::CLng(h.anlagenTyp) == 2;
         m_summen.add(r.laenge, r.endglZahl, leitung, AbwasserartFromKanalart(h.einfluss.kanalartId, p));
         merge(cols, {{QStringLiteral("BewertDatum"), jetzt()}});
     }
-    schreibeBeobachtungen(z, Tabelle::Inspektion, obs, bms);
     w.aendern(Tabelle::UHaltung, h.bookmark, std::move(cols));
     return m_zaehler.anzahl - before;
 }
@@ -449,46 +508,40 @@ int32_t Isybau06SBewerter::Schacht(int32_t lID, bool bIsParentId, int32_t lIsyVe
 
 void Isybau06SBewerter::loescheSchacht(Zeilen06& z, ZeilenSchreiber& w, const Schacht06& s)
 {
-    std::vector<QVariant> bms;
-    std::vector<Beobachtung06> obs = z.schachtBeobachtungen06(s.einfluss.id, bms);
+    BeobachtungsLeser06 leser = z.schachtBeobachtungsLeser06(s.einfluss.id);
     w.aendern(Tabelle::USchacht, s.bookmark,
               objektReset(schachtSpalten(), QStringLiteral("SKlasseM"), false, true));
-    for (Beobachtung06& o : obs)
-        SetzeZurueck(o.werte, m_parameter.bKeepVorlSkManuell, m_parameter.bZustBeurtAuto, true);
-    schreibeBeobachtungen(z, Tabelle::InspektionSchacht, obs, bms);
+    loescheBeobachtungen(z, Tabelle::InspektionSchacht, leser, m_puffer, m_parameter.bKeepVorlSkManuell,
+                         m_parameter.bZustBeurtAuto);
 }
 
 int32_t Isybau06SBewerter::bewerteSchacht(Zeilen06& z, ZeilenSchreiber& w, const Schacht06& s)
 {
     const int32_t before = m_zaehler.anzahl;
     const Isy96BewertungsParamter& p = m_parameter;
-    std::vector<QVariant> bms;
-    std::vector<Beobachtung06> obs = z.schachtBeobachtungen06(s.einfluss.id, bms);
-    for (Beobachtung06& o : obs)
-        SetzeZurueck(o.werte, p.bKeepVorlSkManuell, p.bZustBeurtAuto, false);
+    BeobachtungsLeser06 leser = z.schachtBeobachtungsLeser06(s.einfluss.id);
     Spaltenwerte cols = objektReset(schachtSpalten(), QStringLiteral("SKlasseM"), p.bZustBeurtAuto, false);
     Lauf06 lauf;
     lauf.schacht = true;
     lauf.bZustBeurtAuto = p.bZustBeurtAuto;
     lauf.biege = biegeeigenschaft(m_t, s.materialId);
-    BewerteEinzelschaeden(m_t, lauf, obs, m_manKlassif, m_zaehler, &m_fundstellen);
-    MaxSchaden06 max;
-    BerechneSchadenszahlen(m_t, p, true, s.einfluss, obs, max, m_zaehler);
-    if (!max.kuerzel.isEmpty())
-        merge(cols, {{QStringLiteral("MaxSchaden"), QVariant(max.kuerzel)}});
-    if (max.menge.isValid())
-        merge(cols, {{QStringLiteral("MaxQuantifizierung"), max.menge}});
-    if (!p.bNurEinzelschBewert) {
-        Objekt06 objekt;
-        objekt.id = s.einfluss.id;
-        objekt.schacht = true;
-        objekt.schachttiefe = s.schachttiefe;
-        const Objektzahl06 r = BerechneObjektzahl(objekt, obs, p.bZustBeurtAuto, false, m_zaehler);
+    Objekt06 objekt;
+    objekt.id = s.einfluss.id;
+    objekt.schacht = true;
+    objekt.schachttiefe = s.schachttiefe;
+    const ObjektErgebnis06 e = bewerteBeobachtungen(m_t, p, lauf, s.einfluss, z, Tabelle::InspektionSchacht, leser,
+                                                    p.bNurEinzelschBewert ? nullptr : &objekt, false, m_manKlassif,
+                                                    m_zaehler, m_fundstellen, m_puffer);
+    if (!e.max.kuerzel.isEmpty())
+        merge(cols, {{QStringLiteral("MaxSchaden"), QVariant(e.max.kuerzel)}});
+    if (e.max.menge.isValid())
+        merge(cols, {{QStringLiteral("MaxQuantifizierung"), e.max.menge}});
+    if (e.zahl) {
+        const Objektzahl06& r = *e.zahl;
         merge(cols, r.spalten);
         m_summen.add(r.endglZahl, AbwasserartFromKanalart(s.einfluss.kanalartId, p));
         merge(cols, {{QStringLiteral("BewertDatum"), jetzt()}});
     }
-    schreibeBeobachtungen(z, Tabelle::InspektionSchacht, obs, bms);
     w.aendern(Tabelle::USchacht, s.bookmark, std::move(cols));
     return m_zaehler.anzahl - before;
 }

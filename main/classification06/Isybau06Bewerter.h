@@ -22,6 +22,14 @@
 
 namespace bewertung06 {
 
+// The lists a classifier fills for each object, kept for the next one: a slice of observations with
+// their bookmarks and the object's continuous damages.
+struct Puffer06 {
+    std::vector<Beobachtung06> obs;
+    std::vector<QVariant> bms;
+    Strecken06 strecken;
+};
+
 // Counts what it passes on to the error log (or to the sink a test gives).
 class ZaehlSink final : public FehlerSink {
 public:
@@ -77,6 +85,7 @@ private:
     bewertung::LaufZeilen m_zeilen;
     // The matrix rows found for the codes of the objects classified so far.
     bewertung06::Fundstellen06 m_fundstellen;
+    bewertung06::Puffer06 m_puffer;
     bool m_manKlassif = false;
     bool m_untersuchungAktiv = false;
 };
@@ -119,5 +128,6 @@ private:
     bewertung06::ZaehlSink m_zaehler;
     bewertung::LaufZeilen m_zeilen;
     bewertung06::Fundstellen06 m_fundstellen;
+    bewertung06::Puffer06 m_puffer;
     bool m_manKlassif = false;
 };

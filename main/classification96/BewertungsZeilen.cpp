@@ -83,6 +83,7 @@ GemeinsameZeilen::GemeinsameZeilen()
         m_changesBefore = conn->contentMark().changes;
         conn->beginTrans();
         m_ownTransaction = true;
+        m_seiten.emplace(conn, kPageCacheKib, false);
     }
 }
 

@@ -20,6 +20,7 @@
 #include "core/project/modDBUtil.h"
 #include "errors/ErrorLogger.h"
 
+#include "ado/Connection.h"
 #include "ado/Recordset.h"
 #include "ado/RowGroups.h"
 
@@ -31,6 +32,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -150,6 +152,10 @@ public:
 
     // The number of rows collected before a batch is written.
     static constexpr size_t kBatch = 2000;
+    // The engine's page cache while a run lives, in KiB: the pages a run writes into at a time
+    // (the rows of a whole project of 200,000 observations and their error-log rows) without
+    // reading or writing any again.
+    static constexpr int kPageCacheKib = 24576;
 
 protected:
     // The rows of a shared recordset (by its name in the data environment) grouped by one of its
@@ -229,6 +235,10 @@ private:
     // with the batches of the run's rows.
     ErrorLogger::Unheld m_unheld;
     ErrorLogger::Batch m_logRows;
+    // The run reads the rows of the file once, into the rows of the shared recordsets, and then
+    // writes row after row: the engine's page cache holds the pages it writes, not the pages read.
+    // The memory of the pages it lets go stays with the allocator for the rows the run makes.
+    std::optional<ado::SmallPageCache> m_seiten;
 };
 
 } // namespace bewertung

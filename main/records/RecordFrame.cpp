@@ -456,6 +456,23 @@ void RecordFrame::NoteFoundRow(bool found)
     m_runsReplaced = false;
     m_importedRunsReplaced = false;
     m_droppedRuns.clear();
+    m_droppedManualClass = QVariant();
+}
+
+void RecordFrame::NoteDroppedManualClass(const QString& column)
+{
+    const QVariant klasse = Value(column);
+    if (basic::IsNull(klasse))
+        return;
+    const QString table = QString::fromLatin1(m_traits.table);
+    const int32_t id = basic::CLng(Id());
+    const std::optional<QString> typed = records::TypedValue(table, id, column);
+    if (!typed)
+        return;
+    if (records::IsTypedValue(typed, klasse))
+        m_droppedManualClass = klasse;
+    // (the column takes the file's class or none: what was typed is no longer there)
+    records::ForgetTyped(table, id, column);
 }
 
 namespace {

@@ -214,6 +214,14 @@ protected:
     // What a user added to the runs that were deleted since the last import's AddNew, for the
     // reader to name; taking them empties the list.
     std::vector<records::DroppedRun> TakeDroppedRuns() { return std::exchange(m_droppedRuns, {}); }
+    // The manual class a user typed that the last import's AddNew reset with the other results of
+    // the section or manhole it found (Null for none); taking it empties it. The reader names it
+    // unless the file brings the same class again.
+    QVariant TakeDroppedManualClass() { return std::exchange(m_droppedManualClass, QVariant()); }
+    // Before the results of the current row are reset: notes its manual class (the column) for
+    // TakeDroppedManualClass when a user typed it (records::TypedValues), and forgets what was
+    // typed, since the column takes the file's class or none.
+    void NoteDroppedManualClass(const QString& column);
     // Who wrote the current section or manhole, by its ImportID, as import lImportID sees it.
     enum class ImportWriter { NoImport, ThisImport, OtherImport };
     // The runs of a section or manhole that import lImportID finds: those of a row that another
@@ -254,6 +262,7 @@ protected:
     bool m_runsReplaced = false;
     bool m_importedRunsReplaced = false;
     std::vector<records::DroppedRun> m_droppedRuns;
+    QVariant m_droppedManualClass;
 
     // Whether the runs of row id (a section or manhole) hold anything NoteDroppedRuns would note:
     // by one prepared single-value query, as most rows a re-import finds hold nothing of a user's

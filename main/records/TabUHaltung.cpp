@@ -34,7 +34,6 @@ bool TabUHaltung::AddNew(int32_t iTyp, const QString& strName, int32_t lImportID
     DiscardPendingNew();
     const bool found = FindByName(strName);
     NoteFoundRow(found);
-    m_droppedManualClass = QVariant();
     if (iTyp == fqNew && found) {
         if (strURichtung.isEmpty())
             return false;
@@ -47,7 +46,7 @@ bool TabUHaltung::AddNew(int32_t iTyp, const QString& strName, int32_t lImportID
         // none, never a class without the numbers it came from; a manual class that a user typed
         // is noted for the reader to name (TakeDroppedManualClass).
         if (!EnteredByHand()) {
-            NoteDroppedManualClass();
+            NoteDroppedManualClass(kTypedManualClass);
             SetBewertungNull(false, false, true, false);
         }
         // The runs that another import wrote are replaced; a section that no import wrote (entered
@@ -66,21 +65,6 @@ bool TabUHaltung::AddNew(int32_t iTyp, const QString& strName, int32_t lImportID
         RaiseNotFound(strName);
     StartNewRow();
     return true;
-}
-
-void TabUHaltung::NoteDroppedManualClass()
-{
-    const QVariant klasse = Value(kTypedManualClass);
-    if (basic::IsNull(klasse))
-        return;
-    const int32_t id = basic::CLng(Id());
-    const std::optional<QString> typed = TypedValue(QStringLiteral("UHaltung"), id, kTypedManualClass);
-    if (!typed)
-        return;
-    if (IsTypedValue(typed, klasse))
-        m_droppedManualClass = klasse;
-    // (the column takes the file's class or none: what was typed is no longer there)
-    ForgetTyped(QStringLiteral("UHaltung"), id, kTypedManualClass);
 }
 
 bool TabUHaltung::ReplaceImportedRun(const QString& strURichtung, int32_t lImportID)

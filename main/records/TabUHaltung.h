@@ -52,7 +52,7 @@ public:
     using RecordFrame::TakeDroppedRuns;
     // The manual class a user typed that the last AddNew reset (Null for none); taking it empties
     // it. The reader names it unless the file brings the same class again.
-    QVariant TakeDroppedManualClass() { return std::exchange(m_droppedManualClass, QVariant()); }
+    using RecordFrame::TakeDroppedManualClass;
     // In the section entered by hand that AddNew found: deletes its run of the direction when
     // another import placed it there (its ImportID neither Null nor lImportID), so that the file's
     // run of this import takes its place; what a user added to it is noted (TakeDroppedRuns). A run
@@ -105,7 +105,6 @@ public:
     int32_t IBVersion() const { return m_version; }
 
 private:
-    void NoteDroppedManualClass();
     int16_t CheckSchobenNeqSchunten();
     int16_t CheckMaterialID();
     int16_t CheckLaenge();
@@ -113,5 +112,4 @@ private:
     bool longNamesChecked() const;
 
     int32_t m_version = 0;
-    QVariant m_droppedManualClass;
 };

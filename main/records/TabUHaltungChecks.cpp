@@ -73,7 +73,7 @@ int16_t TabUHaltung::CheckName()
     const QVariant v = Value(QStringLiteral("Name"));
     if (basic::IsNull(v) || basic::LTrim(v.toString()).isEmpty())
         return fqErrHaltungsName;
-    if (longNamesChecked() && !isKind(Value(QStringLiteral("AnlagenTyp")), 2) && v.toString().length() > 10)
+    if (longNamesChecked() && !isKind(Value(QStringLiteral("AnlagenTyp")), 2) && basic::CharCount(v.toString()) > 10)
         return fqErrHaltNameLength;
     return 0;
 }
@@ -86,7 +86,7 @@ int16_t TabUHaltung::CheckSchachtoben()
     const QVariant knoten = Value(QStringLiteral("KnotenZulaufTypId"));
     const bool noNode = basic::IsNull(knoten) || basic::CDbl(knoten) == 0;
     if (longNamesChecked() && noNode && !isKind(Value(QStringLiteral("AnlagenTyp")), 2) &&
-        v.toString().length() > 10)
+        basic::CharCount(v.toString()) > 10)
         return fqErrZulKnotLength;
     return 0;
 }
@@ -99,7 +99,7 @@ int16_t TabUHaltung::CheckSchachtUnten()
     const QVariant knoten = Value(QStringLiteral("KnotenAblaufTypId"));
     const bool noNode = basic::IsNull(knoten) || basic::CDbl(knoten) == 0;
     if (longNamesChecked() && noNode && !isKind(Value(QStringLiteral("AnlagenTyp")), 2) &&
-        v.toString().length() > 10)
+        basic::CharCount(v.toString()) > 10)
         return fqErrAblKnotLength;
     return 0;
 }

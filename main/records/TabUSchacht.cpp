@@ -2,6 +2,7 @@
 
 #include "TabInspektionSchacht.h"
 #include "TabZustandSchacht.h"
+#include "TypedValues.h"
 
 #include "core/data/ProjectCatalogue.h"
 #include "errors/ErrorLogger.h"
@@ -80,9 +81,19 @@ bool TabUSchacht::AddNew(int32_t iTyp, const QString& strName, int32_t lImportID
     if (found) {
         // The runs that another import wrote are replaced; a manhole that no import wrote (entered
         // by hand: no ImportID) keeps its runs (the readers refuse the file's run once it holds one).
-        mbSchonMalImport = ReplaceRunsOfOtherImport(lImportID, QStringLiteral("DeleteZustandSchacht"),
-                                                    QStringLiteral("rsZustandSchacht"),
-                                                    QStringLiteral("USchachtID")) == ImportWriter::ThisImport;
+        const ImportWriter writer =
+            ReplaceRunsOfOtherImport(lImportID, QStringLiteral("DeleteZustandSchacht"),
+                                     QStringLiteral("rsZustandSchacht"), QStringLiteral("USchachtID"));
+        mbSchonMalImport = writer == ImportWriter::ThisImport;
+        // The results of a manhole whose runs went were made of those runs: all of them are reset,
+        // so that the manhole holds the results the file brings with its run or none, never a class
+        // without the numbers it came from; a manual class that a user typed is noted for the
+        // reader to name (TakeDroppedManualClass). A manhole entered by hand keeps what a user or a
+        // classification set, and one this import delivered already is passed over by the readers.
+        if (writer == ImportWriter::OtherImport) {
+            NoteDroppedManualClass(kTypedManholeClass);
+            SetBewertungNull(false, false, true, false);
+        }
         // The runs that another import placed in a manhole entered by hand make way for the
         // file's run, as in a manhole that the file wrote; the runs the user entered stay.
         if (EnteredByHand())
@@ -114,7 +125,7 @@ int16_t TabUSchacht::CheckName()
     const QVariant v = Value(QStringLiteral("Name"));
     if (basic::IsNull(v) || basic::LTrim(v.toString()).isEmpty())
         return fqErrSchachtName;
-    if ((m_version == 1 || m_version == 2) && v.toString().length() > 10)
+    if ((m_version == 1 || m_version == 2) && basic::CharCount(v.toString()) > 10)
         return fqErrSchachtNameLength;
     return 0;
 }

@@ -49,7 +49,10 @@ public:
     // manhole found keeps its runs and sets mbSchonMalImport when its ImportID equals lImportID;
     // when its ImportID is Null (no import wrote it) it keeps the runs the user entered and loses
     // those another import placed in it (ImportedRunsReplaced); else all its runs are deleted (and
-    // leave rsZustandSchacht). What a user added to the deleted runs is noted (TakeDroppedRuns).
+    // leave rsZustandSchacht) and with them all its results (SetBewertungNull(False, False, True,
+    // False): the classes, the numbers, the points, the maxima and the date; a manual class a user
+    // typed in the manhole dialog is noted, TakeDroppedManualClass). What a user added to the
+    // deleted runs is noted (TakeDroppedRuns).
     // fqUpdate without the manhole raises 0x80040201 "Kann Schacht '…' nicht aktualisieren, da nicht
     // vorhanden." (source "<product>.TabUSchacht"). Otherwise (and always for values outside 0 to 2,
     // which never search) a new row with only its Id (slot 7).
@@ -61,6 +64,9 @@ public:
     using RecordFrame::ImportedRunsReplaced;
     // What a user added to the runs that AddNew deleted.
     using RecordFrame::TakeDroppedRuns;
+    // The manual class a user typed that the last AddNew reset (Null for none); taking it empties
+    // it. The reader names it unless the file brings the same class again.
+    using RecordFrame::TakeDroppedManualClass;
     // Whether the current manhole holds a run (a row of Zustand_Schacht).
     bool HoldsRun() const;
     // The reason a manhole entered by hand that holds a run refuses the run of a file: what the

@@ -57,7 +57,7 @@ int16_t TabZustand::checkVKassetteNr()
     const QVariant v = Value(QStringLiteral("VKassetteNr"));
     if (basic::IsNull(v) || v.toString().isEmpty())
         return fqErrVKNr;
-    if ((m_version == 1 || m_version == 2) && v.toString().length() > 3)
+    if ((m_version == 1 || m_version == 2) && basic::CharCount(v.toString()) > 3)
         return fqErrVKNrLength;
     return 0;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // What a user typed in a record dialog into a column that an import writes as well: the remark
-// (Bemerkung) of a run (tables Zustand and Zustand_Schacht) and the manual class (HKlasseM) of a
-// section (UHaltung). The dialogs note each value the user writes into such a column; the project
+// (Bemerkung) of a run (tables Zustand and Zustand_Schacht) and the manual class of a section
+// (HKlasseM of UHaltung) and of a manhole (SKlasseM of USchacht). The dialogs note each value the user writes into such a column; the project
 // keeps it in its table Handeingabe by table, row id and column. A re-import that replaces the
 // column tells by it what the user typed from what an earlier delivery or a classification wrote
 // there (the column still holds the value typed) and names only that.
@@ -20,6 +20,7 @@ namespace records {
 // The column of each table whose typed values are kept.
 inline const QString kTypedRemark = QStringLiteral("Bemerkung");
 inline const QString kTypedManualClass = QStringLiteral("HKlasseM");
+inline const QString kTypedManholeClass = QStringLiteral("SKlasseM");
 
 // Notes the value a user wrote into the column of row id (Null or an empty text: nothing typed).
 void NoteTyped(const QString& table, int32_t id, const QString& column, const QVariant& value);

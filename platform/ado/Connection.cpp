@@ -1232,7 +1232,7 @@ SmallPageCacheAtOpen::~SmallPageCacheAtOpen()
 
 // ---- A small page cache -------------------------------------------------------------------------
 
-SmallPageCache::SmallPageCache(ConnectionPtr conn, int kib) : m_conn(std::move(conn))
+SmallPageCache::SmallPageCache(ConnectionPtr conn, int kib, bool giveBack) : m_conn(std::move(conn))
 {
     sqlite3* db = m_conn && m_conn->isOpen() ? m_conn->handle() : nullptr;
     if (!db)
@@ -1249,6 +1249,9 @@ SmallPageCache::SmallPageCache(ConnectionPtr conn, int kib) : m_conn(std::move(c
         m_before.reset();
         return;
     }
+    // (the engine frees the pages above the new size itself)
+    if (!giveBack)
+        return;
     // the pages above the new size are freed now; their memory goes back to the system rather
     // than waiting in the allocator's free lists beside what the pass allocates
     sqlite3_db_release_memory(db);

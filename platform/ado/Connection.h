@@ -168,9 +168,12 @@ private:
 // cache may grow to its size of before again. For a long pass that reads most rows of the file
 // once into rows of its own: a large cache would hold beside those rows pages that it does not
 // read again. Nothing happens on a closed connection; failures are not raised.
+// Without giveBack, the cache keeps the pages it holds up to its new size, and the memory of those
+// above it stays with the allocator, for the pass to use (a pass that allocates as it goes: memory
+// handed back would be faulted in again page by page).
 class SmallPageCache {
 public:
-    SmallPageCache(ConnectionPtr conn, int kib);
+    SmallPageCache(ConnectionPtr conn, int kib, bool giveBack = true);
     ~SmallPageCache();
     SmallPageCache(const SmallPageCache&) = delete;
     SmallPageCache& operator=(const SmallPageCache&) = delete;

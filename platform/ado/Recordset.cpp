@@ -758,6 +758,23 @@ bool Recordset::rowsPending() const
     return m_impl->isOpen && (m_impl->pendingRows != nullptr || m_impl->pendingWritten != nullptr);
 }
 
+bool Recordset::rowsUnread() const
+{
+    return m_impl->isOpen && m_impl->pendingRows != nullptr && m_impl->pendingWritten == nullptr;
+}
+
+bool Recordset::releaseRows()
+{
+    RecordsetImpl& d = *m_impl;
+    if (!d.isOpen || !d.conn || !d.loadOnFirstUse || !d.loadCurrentRows || d.pendingRows || d.pendingWritten ||
+        d.edit != adEditNone || d.store.use_count() > 1 || d.anyLiveSubscription() ||
+        !d.view.sortText().isEmpty() || d.view.filtered())
+        return false;
+    d.rearmPending(d.command ? d.command->boundValues() : d.values);
+    notePending(d);
+    return true;
+}
+
 bool Recordset::loadRows(int maxRows)
 {
     RecordsetImpl& d = *m_impl;

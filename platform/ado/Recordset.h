@@ -224,6 +224,17 @@ public:
     // Reads the rows still to be read (at most maxRows of them when maxRows > 0, so that a caller can
     // read them in slices between other work); true when none are left to read.
     bool loadRows(int maxRows = 0);
+    // Whether no row of the last open has been read yet, nor any written by others taken in: nobody
+    // has seen a row of the recordset or stood on one.
+    bool rowsUnread() const;
+    // Lets go of the rows held: they are read again when first needed, as the database then holds
+    // them, as the rows of an open of loadOnFirstUse with loadCurrentRows are. For the rows that a
+    // long pass read for itself (the check after an import) and that nobody else has seen, so that
+    // the memory they took goes with the pass. Only a recordset of loadOnFirstUse and
+    // loadCurrentRows whose rows are all read, without filter and sort, and that nobody sees (no
+    // pending edit, no clone or group sharing its rows, no handler of its events) lets them go;
+    // true when it did.
+    bool releaseRows();
     CursorLocationEnum cursorLocation() const { return adUseClient; }
 
     // ---- Fields -------------------------------------------------------------------------------------

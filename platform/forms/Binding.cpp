@@ -704,9 +704,10 @@ bool BindingSet::write(Binding& binding)
             emit written(&binding);
             return true;
         }
+        // (characters, as the column counts them: one outside the Basic Multilingual Plane is one)
         if (value.typeId() == QMetaType::QString &&
             (f.type() == ado::adVarWChar || f.type() == ado::adLongVarWChar) && f.definedSize() > 0 &&
-            value.toString().size() > f.definedSize()) {
+            basic::CharCount(value.toString()) > f.definedSize()) {
             MsgBox(QStringLiteral("Das Feld darf höchstens %1 Zeichen enthalten!").arg(f.definedSize()),
                    vbCritical, QStringLiteral("Fehler"),
                    binding.widget() ? binding.widget()->window() : nullptr);

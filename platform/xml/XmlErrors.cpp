@@ -78,6 +78,14 @@ QString deepNestingReason()
         .arg(kMaxDepth);
 }
 
+QString declaredEntityReason(const QString& entity)
+{
+    return QStringLiteral("Die Datei deklariert die Entität '%1'. Eine Datei mit eigenen Entitäten "
+                          "wird nicht gelesen: ihre Verweise könnten sie beim Lesen um ein "
+                          "Vielfaches vergrößern.")
+        .arg(excerpt(entity));
+}
+
 QString noElementReason()
 {
     return QStringLiteral("Die Datei enthält kein XML-Element: sie ist leer oder beginnt nicht mit '<'.");
@@ -305,7 +313,15 @@ std::optional<LoadError> encodingConflict(const QString& path)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const QByteArray head = f.read(1024);
+    std::optional<LoadError> conflict = encodingConflictOf(f.read(kEncodingHead));
+    if (conflict)
+        conflict->srcText = lineExcerpt(path, 1);
+    return conflict;
+}
+
+std::optional<LoadError> encodingConflictOf(const QByteArray& bytes)
+{
+    const QByteArray head = bytes.left(kEncodingHead);
     QString mark;
     QString declared;
     bool agrees = true;
@@ -331,7 +347,8 @@ std::optional<LoadError> encodingConflict(const QString& path)
                                   "Kodierung wird nicht gelesen.")
                        .arg(mark, excerpt(declared));
     error.line = 1;
-    error.srcText = lineExcerpt(path, 1);
+    const qsizetype end = head.indexOf('\n');
+    error.srcText = excerpt(decoded(end < 0 ? head : head.left(end)));
     return error;
 }
 
@@ -353,11 +370,7 @@ struct PrologScan {
         if (!s.refusal) {
             LoadError error;
             error.code = XML_ERR_ENTITY_LOOP; // the parser's code for entities that expand too far
-            error.reason =
-                QStringLiteral("Die Datei deklariert die Entität '%1'. Eine Datei mit eigenen Entitäten "
-                               "wird nicht gelesen: ihre Verweise könnten sie beim Lesen um ein "
-                               "Vielfaches vergrößern.")
-                    .arg(excerpt(QString::fromUtf8(reinterpret_cast<const char*>(name))));
+            error.reason = declaredEntityReason(QString::fromUtf8(reinterpret_cast<const char*>(name)));
             error.line = xmlSAX2GetLineNumber(ctx);
             error.srcText = lineExcerpt(s.path, error.line, xmlSAX2GetColumnNumber(ctx));
             s.refusal = std::move(error);

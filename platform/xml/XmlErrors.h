@@ -10,6 +10,7 @@
 //     if (const std::optional<xml::LoadError> e = xml::declaredEntity(path)) ... refuse ...
 #include "xml/XmlDocument.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringView>
 
@@ -34,6 +35,8 @@ constexpr qsizetype kMaxMessage = 2000;
 QString hugeTextReason();
 // The reason given when elements are nested deeper than kMaxDepth.
 QString deepNestingReason();
+// The reason given for a file that declares the entity (declaredEntity).
+QString declaredEntityReason(const QString& entity);
 // The reason given for a file without any element (empty, or text that does not begin with '<').
 QString noElementReason();
 // The reasons the watch of the markup gives (XmlInput.h): for an attribute-list declaration of
@@ -67,6 +70,11 @@ QString shortened(const QString& message);
 // this a fatal error; a parser that believed the declaration would read every character after
 // the mark wrongly. Nothing when the file agrees with itself or cannot be read.
 std::optional<LoadError> encodingConflict(const QString& path);
+
+// The same of the first bytes of a document that is read as a stream: its first kEncodingHead
+// bytes, or all of it when it is shorter, are what the check of a file reads.
+constexpr qsizetype kEncodingHead = 1024;
+std::optional<LoadError> encodingConflictOf(const QByteArray& head);
 
 // Why a file is not read: its document type declares an entity (general or parameter, with its
 // text in the file or outside it). The exchange files never declare one, and the references to a

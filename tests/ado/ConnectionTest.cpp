@@ -137,6 +137,31 @@ TEST(Connection, ASmallPageCacheHoldsWhileItLivesOnly)
     const SmallPageCache none(nullptr, 1024);
 }
 
+// A small page cache that keeps its memory keeps the pages it holds up to its size; one that hands
+// it back lets every page go at once.
+TEST(Connection, ASmallPageCacheThatKeepsItsMemoryKeepsItsPages)
+{
+    auto conn = adotest::openFixture(QStringLiteral("smallcachekept"));
+    const auto cacheUsed = [&conn] {
+        int used = 0, highest = 0;
+        sqlite3_db_status(conn->handle(), SQLITE_DBSTATUS_CACHE_USED, &used, &highest, 0);
+        return used;
+    };
+    for (const bool giveBack : {false, true}) {
+        SCOPED_TRACE(giveBack);
+        conn->execute(QStringLiteral("SELECT * FROM UHaltung"))->close();
+        const int before = cacheUsed();
+        ASSERT_GT(before, 0);
+        {
+            const SmallPageCache small(conn, 1024, giveBack);
+            if (giveBack)
+                EXPECT_LT(cacheUsed(), before);
+            else
+                EXPECT_EQ(cacheUsed(), before); // (far below 1 MiB)
+        }
+    }
+}
+
 TEST(Connection, ExecuteWithAndWithoutRows)
 {
     auto conn = adotest::openFixture(QStringLiteral("execute"));

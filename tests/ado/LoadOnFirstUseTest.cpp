@@ -297,3 +297,57 @@ TEST(LoadOnFirstUse, AHandlerGoneNoLongerMakesTheSharedSettingsRead)
     EXPECT_FALSE(rs->rowsPending());
     EXPECT_GT(moves, 0);
 }
+
+// The rows a pass read for itself let go again, to be read when first needed as the database then
+// holds them; never where someone sees them or the recordset is not one of the current rows.
+TEST(LoadOnFirstUse, RowsLetGoAreReadAgainWhenFirstNeededUnlessSomeoneSeesThem)
+{
+    auto conn = adotest::openFixture(QStringLiteral("later_release"));
+    const auto openCurrent = [&conn] {
+        auto rs = Recordset::create();
+        rs->setLoadOnFirstUse(true);
+        rs->setLoadCurrentRows(true);
+        rs->open(kObservations, conn, adOpenStatic, adLockOptimistic);
+        return rs;
+    };
+    auto rs = openCurrent();
+    EXPECT_TRUE(rs->rowsUnread());
+    EXPECT_FALSE(rs->releaseRows()); // nothing read, nothing to let go
+    EXPECT_EQ(rs->recordCount(), 6);
+    EXPECT_FALSE(rs->rowsUnread());
+    ASSERT_TRUE(rs->releaseRows());
+    EXPECT_TRUE(rs->rowsPending());
+    EXPECT_TRUE(rs->rowsUnread());
+    conn->execute(QStringLiteral("INSERT INTO Inspektion (ID, ZustandID, KuerzelID, Stationierung) "
+                                 "VALUES (5100, 1001, 9, 0.5)"));
+    EXPECT_TRUE(rs->rowsPending()); // the change read nothing
+    EXPECT_EQ(column(*rs), (QList<int>{5001, 5002, 5003, 5004, 5100, 5005, 5006}));
+
+    // kept where someone sees the rows or where they are not the current rows of the database
+    struct Case {
+        const char* what;
+        std::function<void(Recordset&, std::vector<std::shared_ptr<void>>&)> arrange;
+    };
+    const Case kept[] = {
+        {"a clone", [](Recordset& r, auto& held) { held.push_back(r.clone()); }},
+        {"a filter", [](Recordset& r, auto&) { r.setFilter(QStringLiteral("ZustandID = 1001")); }},
+        {"a sort", [](Recordset& r, auto&) { r.setSort(QStringLiteral("Stationierung DESC")); }},
+        {"a pending edit", [](Recordset& r, auto&) { r.setValue(QStringLiteral("KuerzelID"), 10); }},
+        {"a handler",
+         [](Recordset& r, auto&) {
+             r.onMoveComplete(nullptr, [](EventReasonEnum, const Error*, EventStatusEnum&, Recordset*) {});
+         }},
+    };
+    for (const Case& c : kept) {
+        SCOPED_TRACE(c.what);
+        auto watched = openCurrent();
+        std::vector<std::shared_ptr<void>> held;
+        EXPECT_GT(watched->recordCount(), 0);
+        c.arrange(*watched, held);
+        EXPECT_FALSE(watched->releaseRows());
+        EXPECT_FALSE(watched->rowsPending());
+    }
+    auto ofTheOpen = openLater(conn, kObservations); // the rows of its open, not the current ones
+    EXPECT_GT(ofTheOpen->recordCount(), 0);
+    EXPECT_FALSE(ofTheOpen->releaseRows());
+}

@@ -318,34 +318,41 @@ TEST(AutomationMode, StandAloneOpenDatabaseAnswersFalseAfterTheMessage)
 }
 
 // FqApp.CloseDatabase of a project whose connection holds a transaction that a routine left open:
-// stand-alone it answers False after the message; in server mode the message is the call's error,
-// so that the client does not read the close as one that kept its work.
+// the close rolls it back and goes on, so the answer is True, stand-alone and in server mode alike
+// (no error: the project is closed), and the message, shown or recorded, says first that the
+// project was closed and then what was discarded.
 TEST(AutomationMode, CloseDatabaseOfATransactionLeftOpenSaysSo)
 {
-    const QString discarded = QStringLiteral("' war beim Schließen noch eine Transaktion geöffnet.");
     for (const bool server : {false, true}) {
         SCOPED_TRACE(server ? "server mode" : "stand-alone");
         ProgramScope program;
         FqApp app;
         const QString project = copyTo(sampleFile(), QStringLiteral("Offen.fq7"));
+        const QString closed =
+            QStringLiteral("Das Projekt '") + project +
+            QStringLiteral("' wurde geschlossen, aber eine Transaktion, die beim Schließen "
+                           "noch geöffnet war, wurde verworfen.");
         ASSERT_TRUE(app.OpenDatabase(project));
         catalogue().connFQ()->beginTrans();
         catalogue().connFQ()->execute(
             QStringLiteral("INSERT INTO FehlerLog (Nummer, Quelle) VALUES (7, 'offen')"));
         if (server) {
+            MessageLog log;
             servermode::installServerMessageHandler();
             try {
-                app.CloseDatabase();
-                ADD_FAILURE() << "no error";
+                EXPECT_TRUE(app.CloseDatabase());
             } catch (const com::ComError& e) {
-                EXPECT_TRUE(e.description().contains(discarded)) << e.description().toStdString();
-                EXPECT_EQ(e.source(), QStringLiteral("FQ03.FqApp"));
+                ADD_FAILURE() << "an error: " << e.description().toStdString();
             }
             servermode::removeServerMessageHandler();
+            ASSERT_EQ(log.lines().size(), 1);
+            EXPECT_TRUE(log.lines().at(0).startsWith(QStringLiteral("Fehler\t") + closed))
+                << log.lines().at(0).toStdString();
         } else {
-            EXPECT_FALSE(app.CloseDatabase());
+            EXPECT_TRUE(app.CloseDatabase());
             ASSERT_EQ(program.boxes().prompts().size(), 1);
-            EXPECT_TRUE(program.boxes().prompts().at(0).contains(discarded));
+            EXPECT_TRUE(program.boxes().prompts().at(0).startsWith(closed))
+                << program.boxes().prompts().at(0).toStdString();
         }
         EXPECT_FALSE(catalogue().isOpen());
         EXPECT_EQ(scalar(project, QStringLiteral("SELECT COUNT(*) FROM FehlerLog WHERE Quelle = 'offen'")),

@@ -11,6 +11,7 @@
 #include "basic/Basic.h"
 #include "com/ComError.h"
 #include "errors/ErrorMessage.h"
+#include "forms/CharLimit.h"
 #include "forms/MsgBox.h"
 #include "forms/MsgBoxRecorder.h"
 
@@ -92,6 +93,10 @@ TEST(InputChecks, MessagesAndCancel)
         {CheckTimeInput, QStringLiteral("halb drei"), true, time, forms::vbOKOnly},
         {len20, QString(20, QLatin1Char('x')), false, {}, 0},
         {len20, QString(21, QLatin1Char('x')), true, length, forms::vbCritical},
+        // characters, as the columns count them: U+1F600 is one, though two UTF-16 halves
+        {len20, QString(19, QLatin1Char('x')) + QString::fromUtf8("\xF0\x9F\x98\x80"), false, {}, 0},
+        {len20, QString(20, QLatin1Char('x')) + QString::fromUtf8("\xF0\x9F\x98\x80"), true, length,
+         forms::vbCritical},
     };
     for (const Case& c : cases) {
         boxes.clear();
@@ -254,7 +259,15 @@ TEST(Controls, FindBindAndLimit)
     rs->open();
     const int before = number->maxLength();
     SetMaxLengths({name, number, unbound}, rs);
-    EXPECT_EQ(name->maxLength(), 30);
+    // The limit counts characters, as the column does: a name of 30 that ends on U+1F600 (two
+    // UTF-16 halves) fits, a character more does not.
+    EXPECT_EQ(forms::charLimit(name), 30);
+    const QString face = QString::fromUtf8("\xF0\x9F\x98\x80");
+    name->setText(QString(29, QLatin1Char('x')) + face);
+    EXPECT_EQ(name->text(), QString(29, QLatin1Char('x')) + face);
+    name->setText(QString(30, QLatin1Char('x')) + face);
+    EXPECT_EQ(name->text(), QString(30, QLatin1Char('x')));
+    EXPECT_EQ(forms::charLimit(number), 0);
     EXPECT_EQ(number->maxLength(), before);
     EXPECT_THROW(SetMaxLengths({box(&dialog, QStringLiteral("Fehlt"))}, rs), com::ComError);
     EXPECT_TRUE(FieldsNeedCheck(3, {}));

@@ -494,8 +494,9 @@ TEST(Counters, TwoHandedOutAfterOpenStore123)
 }
 
 // A transaction that a routine began on the project's connection and left open is rolled back by
-// the close, which says so and reports the close as failed: the file keeps what was last
-// committed, and what the close itself stores (the ID counters) is stored.
+// the close, which goes on and says, once it has ended, that the project is closed and what was
+// discarded: the close has happened (True), the file keeps what was last committed, and what the
+// close itself stores (the ID counters) is stored.
 TEST(Close, ATransactionLeftOpenIsRolledBackAndSaidSo)
 {
     ProgramScope program;
@@ -506,15 +507,17 @@ TEST(Close, ATransactionLeftOpenIsRolledBackAndSaidSo)
     const ado::ConnectionPtr conn = catalogue().connFQ();
     conn->beginTrans();
     conn->execute(QStringLiteral("INSERT INTO FehlerLog (Nummer, Quelle) VALUES (7, 'offen')"));
-    EXPECT_FALSE(CloseProjectDb(true, false));
+    EXPECT_TRUE(CloseProjectDb(true, false));
     EXPECT_FALSE(catalogue().isOpen());
     ASSERT_EQ(
         program.boxes().prompts(),
-        QStringList{QStringLiteral("Im Projekt '") + project +
-                    QStringLiteral("' war beim Schließen noch eine Transaktion geöffnet. Ihre Änderungen "
-                                   "wurden nicht gespeichert, sondern verworfen; das Projekt enthält den "
-                                   "zuletzt gespeicherten Stand.")});
+        QStringList{QStringLiteral("Das Projekt '") + project +
+                    QStringLiteral("' wurde geschlossen, aber eine Transaktion, die beim Schließen noch "
+                                   "geöffnet war, wurde verworfen.\r\nIhre Änderungen wurden nicht "
+                                   "gespeichert; das Projekt enthält den zuletzt gespeicherten Stand.")});
     EXPECT_EQ(program.boxes().calls().at(0).buttons, forms::vbExclamation);
+    EXPECT_EQ(program.boxes().calls().at(0).title, QStringLiteral("Fehler"));
+    EXPECT_FALSE(program.main()->Caption().contains(project));
     EXPECT_EQ(scalar(project, QStringLiteral("SELECT COUNT(*) FROM FehlerLog WHERE Quelle = 'offen'")),
               QStringLiteral("0"));
     EXPECT_EQ(scalar(project, QStringLiteral("SELECT NextId FROM TabellenID WHERE ID = 3")),
@@ -523,6 +526,52 @@ TEST(Close, ATransactionLeftOpenIsRolledBackAndSaidSo)
     ASSERT_TRUE(open(project));
     EXPECT_TRUE(CloseProjectDb(true, false));
     EXPECT_EQ(program.boxes().calls().size(), 1);
+}
+
+// The same on a disk that refuses the close's first write (the disk full just then: the rollback
+// gives back the room of that transaction's journal, so a disk merely nearly full would take the
+// counters): the close is refused and the project stays open, and its one error says so first and
+// then that the transaction was discarded.
+TEST(Close, ARefusedCloseOfATransactionLeftOpenSaysBothInOneMessage)
+{
+    testenv::LimitedDisk disk;
+    ProgramScope program;
+    settings().setCompact(false);
+    const QString project = projectFrom(QStringLiteral("counters.sql"), QStringLiteral("OffenKnapp.fq7"));
+    ASSERT_TRUE(open(project));
+    EXPECT_EQ(TabellenID::instance().NextId(3), 121);
+    const ado::ConnectionPtr conn = catalogue().connFQ();
+    conn->beginTrans();
+    conn->execute(QStringLiteral("INSERT INTO FehlerLog (Nummer, Quelle) VALUES (7, 'offen')"));
+    program.boxes().clear();
+    disk.mark();
+    disk.failWrite(1, SQLITE_FULL);
+    EXPECT_FALSE(CloseProjectDb(true, false));
+    disk.failWrite(0, SQLITE_OK);
+    EXPECT_GT(disk.refused(), 0);
+    ASSERT_TRUE(catalogue().isOpen());
+    EXPECT_FALSE(conn->inTransaction());
+    ASSERT_EQ(program.boxes().prompts().size(), 1)
+        << program.boxes().prompts().join(QLatin1Char('|')).toStdString();
+    const QString shown = program.boxes().prompts().at(0);
+    EXPECT_TRUE(shown.contains(QStringLiteral("Beschreibung: Das Projekt '") + project +
+                               QStringLiteral("' konnte nicht geschlossen werden und bleibt geöffnet.\r\n")))
+        << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral(
+        "\r\nEine Transaktion, die beim Schließen noch geöffnet war, wurde verworfen: Ihre Änderungen wurden "
+        "nicht gespeichert; das Projekt enthält den zuletzt gespeicherten Stand.")))
+        << shown.toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("wurde geschlossen")));
+    EXPECT_EQ(program.main()->Caption(), QStringLiteral("FQ 7.3  - ") + project);
+    // With room, the close goes through and says nothing more.
+    program.boxes().clear();
+    EXPECT_TRUE(CloseProjectDb(true, false));
+    EXPECT_FALSE(catalogue().isOpen());
+    EXPECT_TRUE(program.boxes().prompts().isEmpty());
+    EXPECT_EQ(scalar(project, QStringLiteral("SELECT COUNT(*) FROM FehlerLog WHERE Quelle = 'offen'")),
+              QStringLiteral("0"));
+    EXPECT_EQ(scalar(project, QStringLiteral("SELECT NextId FROM TabellenID WHERE ID = 3")),
+              QStringLiteral("122"));
 }
 
 TEST(Counters, ErrorsGoToTheCaller)

@@ -25,6 +25,7 @@
 #include "core/app/MainProgram.h"
 #include "core/settings/Einstellungen.h"
 #include "core/data/ProjectCatalogue.h"
+#include "core/project/modDBUtil.h"
 #include "core/util/modUtil.h"
 #include "core/windows/frmSplash.h"
 #include "errors/ErrorFormManager.h"
@@ -61,6 +62,7 @@
 #include <QDate>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -73,6 +75,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QtTest/qtestspontaneevent.h>
+#include <QTextCursor>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QWindow>
@@ -1756,6 +1759,140 @@ TEST_F(Walk, TheRemarkTypedIntoTheRunOfAnImportedManholeIsNamedWhenTheNextDelive
     EXPECT_EQ(named(), QStringLiteral("0"));
 }
 
+// A delivery of manholes: a manhole file of ISYBAU 96 (its manhole S001 brings the classes 2 and
+// 3) or a condition-data file of ISYBAU 2006 (its manhole S10 brings none).
+struct ManholeDeliveryCase {
+    const char* name;
+    bool xml;
+    const char* manhole;
+    const char* survey;
+    const char* fileClasses; // SklasseA|SKlasseM of the delivery, "-" for none
+};
+
+void PrintTo(const ManholeDeliveryCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ManholeClassTyped : public Walk, public ::testing::WithParamInterface<ManholeDeliveryCase> {};
+
+// The manual class typed in the manhole dialog into a manhole of a file is named by the next
+// delivery that replaces the manhole's run, once, and the manhole then holds the results the
+// delivery brings or none: neither the class typed nor what the classification of the replaced run
+// left beside it.
+TEST_P(ManholeClassTyped, IsNamedAndTheResultsAreTheDeliverysWhenItReplacesTheRun)
+{
+    const ManholeDeliveryCase& c = GetParam();
+    Main* w = start();
+    ASSERT_NE(w, nullptr);
+    GlobalVars::instance().mEinstellungen->setDialogPruefung(1);
+    QString xmlFile;
+    if (c.xml) {
+        QFile in(testenv::fixture(QStringLiteral("isybau2006/zustand.xml")));
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        xmlFile = testenv::makeTempSubdir(QStringLiteral("klasse")) + QStringLiteral("/zustand.xml");
+        QFile out(xmlFile);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(in.readAll().replace("%KODIERSYSTEM%", "2"));
+    }
+    const auto deliver = [&] {
+        bool emptyFields = false;
+        bool keepFaulty = true;
+        int mode = 0;
+        forms::ScopedFakeProgress progress;
+        Import import;
+        if (c.xml) {
+            QString file = xmlFile;
+            QString collective = QStringLiteral("ZK1");
+            QString order = QStringLiteral("Mai");
+            QString property = QStringLiteral("Kaserne West");
+            QString survey = QString::fromLatin1(c.survey);
+            EXPECT_GE(import.Isybau2006Zust(file, collective, order, property, survey, emptyFields, keepFaulty, mode),
+                      0);
+        } else {
+            QString file = testenv::fixture(QStringLiteral("exchange/s96_basic.txt"));
+            QString property = QStringLiteral("Kaserne");
+            QString survey = QString::fromLatin1(c.survey);
+            bool selection = false;
+            int selectionId = 0;
+            bool compare = false;
+            bool ascii = false;
+            EXPECT_GE(import.Isybau96S(file, property, survey, mode, selection, selectionId, emptyFields, keepFaulty,
+                                       compare, ascii),
+                      0);
+        }
+        TreeManager::instance()->InitRoot();
+        QApplication::processEvents();
+    };
+    const auto named = [&] {
+        return stored(QStringLiteral("SELECT COUNT(*) FROM FehlerLog WHERE Nummer = 156 AND ImDateiID = "
+                                     "(SELECT MAX(ID) FROM Import)"));
+    };
+    deliver();
+    const QString manhole = stored(QStringLiteral("SELECT USchacht.ID FROM USchacht INNER JOIN Untersuchung ON "
+                                                  "Untersuchung.ID = USchacht.UntersuchungID WHERE USchacht.Name = "
+                                                  "'%1' AND Untersuchung.Name = '%2'")
+                                       .arg(QLatin1String(c.manhole), QLatin1String(c.survey)));
+    ASSERT_FALSE(manhole.isEmpty());
+    const QString survey = stored(QStringLiteral("SELECT UntersuchungID FROM USchacht WHERE ID = ") + manhole);
+    // As a classification of the delivered run left the manhole.
+    catalogue().connFQ()->execute(
+        QStringLiteral("UPDATE USchacht SET SklasseA = 1, vorlaufigeSzahl = 80, endgultigeSzahl = 80, "
+                       "SummeZpunkte = 0, MaxSchaden = 'DAB', maxSchadenID = 7, MaxQuantifizierung = 5, "
+                       "BewertDatum = '2024-06-01 00:00:00' WHERE ID = ") +
+        manhole);
+    modDBUtil::RequeryAllRecordsets();
+    // The manhole chosen in the tree, then "Bearbeiten"; the user types the manual class.
+    TreeManager* tree = TreeManager::instance();
+    TreeLevel level = 4;
+    ASSERT_NE(tree->MoveToNodeById(manhole.toInt(), survey.toInt(), level, true, true), nullptr);
+    tree->Edit(true);
+    QApplication::processEvents();
+    QDialog* dialog = qobject_cast<QDialog*>(DialogManager::instance().FormWindow(DialogKind::USchacht));
+    ASSERT_NE(dialog, nullptr);
+    dialog->activateWindow();
+    QApplication::setActiveWindow(dialog);
+    QApplication::processEvents();
+    QLineEdit* klasse = dialog->findChild<QLineEdit*>(QStringLiteral("txtHKlasseM"));
+    ASSERT_NE(klasse, nullptr);
+    for (QTabWidget* tabs : dialog->findChildren<QTabWidget*>())
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->widget(i)->isAncestorOf(klasse))
+                tabs->setCurrentIndex(i);
+    QApplication::processEvents();
+    type(dialog, "txtHKlasseM", QStringLiteral("4"));
+    closeWithBar(dialog);
+    ASSERT_EQ(DialogManager::instance().FormWindow(DialogKind::USchacht), nullptr)
+        << boxes.prompts().join('|').toStdString();
+    ASSERT_EQ(stored(QStringLiteral("SELECT SKlasseM FROM USchacht WHERE ID = ") + manhole), QStringLiteral("4"));
+
+    deliver();
+    EXPECT_EQ(named(), QStringLiteral("1"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM FehlerLog WHERE Nummer = 156 AND Fehlerbeschreibung "
+                                    "LIKE '%Klasse ''4'' von Schacht ''%1''%'")
+                         .arg(QLatin1String(c.manhole))),
+              QStringLiteral("1"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT IfNull(SklasseA, '-') || '|' || IfNull(SKlasseM, '-') || '|' || "
+                                    "IfNull(vorlaufigeSzahl, '-') || IfNull(endgultigeSzahl, '-') || "
+                                    "IfNull(SummeZpunkte, '-') || IfNull(MaxSchaden, '-') || "
+                                    "IfNull(maxSchadenID, '-') || IfNull(MaxQuantifizierung, '-') || "
+                                    "IfNull(BewertDatum, '-') FROM USchacht WHERE ID = ") +
+                     manhole),
+              QString::fromLatin1(c.fileClasses) + QStringLiteral("|-------"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM Zustand_Schacht WHERE USchachtID = ") + manhole),
+              QStringLiteral("1"));
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM FehlerLog WHERE Nummer < 0")), QStringLiteral("0"));
+    // What the delivery brought is the delivery's: the next one names nothing.
+    deliver();
+    EXPECT_EQ(named(), QStringLiteral("0"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Walk, ManholeClassTyped,
+    ::testing::Values(ManholeDeliveryCase{"ManholeFile96", false, "S001", "U2003", "2|3"},
+                      ManholeDeliveryCase{"ConditionData2006", true, "S10", "Mai", "-|-"}),
+    [](const ::testing::TestParamInfo<ManholeDeliveryCase>& info) { return std::string(info.param.name); });
+
 // ---- The coding system of a survey ---------------------------------------------------------------------
 
 // The survey dialog's "Version/Kodiersystem" shows the coding system of the survey, also one of the
@@ -1809,6 +1946,170 @@ TEST_F(Walk, TheSurveyDialogShowsAndStoresTheCodingSystemPicked)
         ASSERT_NE(version, nullptr);
         EXPECT_EQ(version->currentText(), QString::fromUtf8(text));
     }
+}
+
+// ---- Lengths counted in characters ----------------------------------------------------------------
+
+namespace {
+
+// U+1F600, two UTF-16 units, one character.
+const QString kFaceOfTwoHalves = QString::fromUtf8("\xF0\x9F\x98\x80");
+// A name of 30 characters, the length of the name columns of sections and manholes, that ends on it.
+const QString kNameEndingOnAFace = QStringLiteral("Lindenweg-Nord-Abschnitt-0001") + kFaceOfTwoHalves;
+
+// Types text into the widget with the focus as a keyboard does, key by key: a letter of ASCII by its
+// key (QTest::keyClicks), any other character by a key event that carries it, as a keyboard layout
+// or an input method delivers it (QTest::keyClicks knows keys of ASCII only).
+void typeCharacters(QWidget* widget, const QString& text)
+{
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype units = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QString character = text.mid(i, units);
+        if (character.at(0).unicode() < 0x80)
+            QTest::keyClicks(widget, character);
+        else
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, character, Qt::NoModifier);
+        i += units;
+    }
+}
+
+} // namespace
+
+struct NameLengthCase {
+    const char* name;
+    DialogKind kind;
+    const char* table;
+};
+
+void PrintTo(const NameLengthCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class NameOfTheColumnsLength : public Walk, public ::testing::WithParamInterface<NameLengthCase> {};
+
+// A name of the column's 30 characters that ends on a character of two UTF-16 halves is typed into
+// the dialog whole, a key more changes nothing, and the dialog stores it: the dialog counts what the
+// column counts.
+TEST_P(NameOfTheColumnsLength, EndingOnACharacterOfTwoHalvesIsTypedAndStored)
+{
+    const NameLengthCase& c = GetParam();
+    Main* w = start();
+    ASSERT_NE(w, nullptr);
+    GlobalVars::instance().mEinstellungen->setDialogPruefung(1);
+    QDialog* dialog = openDialog(c.kind);
+    ASSERT_NE(dialog, nullptr);
+    const QString id = currentId(c.kind);
+    ASSERT_FALSE(id.isEmpty());
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("txtName"));
+    ASSERT_NE(name, nullptr);
+    name->setFocus(Qt::MouseFocusReason);
+    name->selectAll();
+    typeCharacters(name, kNameEndingOnAFace);
+    EXPECT_EQ(name->text(), kNameEndingOnAFace);
+    // What goes past the limit is not taken, wherever it is typed.
+    typeCharacters(name, QStringLiteral("X") + kFaceOfTwoHalves);
+    QTest::keyClick(name, Qt::Key_Home);
+    typeCharacters(name, QStringLiteral("X"));
+    EXPECT_EQ(name->text(), kNameEndingOnAFace);
+    QTest::keyClick(name, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(boxes.prompts(), QStringList());
+    closeWithBar(dialog);
+    EXPECT_EQ(boxes.prompts(), QStringList());
+    ASSERT_EQ(DialogManager::instance().FormWindow(c.kind), nullptr);
+    EXPECT_EQ(stored(QStringLiteral("SELECT Name FROM %1 WHERE ID = %2").arg(QLatin1String(c.table), id)),
+              kNameEndingOnAFace);
+}
+
+// A name of the column's 30 characters that ends on a character of two halves, as a delivery
+// brought it, is shown whole in the dialog reached from the tree, never cut between the halves, and
+// a store of another field keeps it.
+TEST_P(NameOfTheColumnsLength, EndingOnACharacterOfTwoHalvesIsShownWholeAndKept)
+{
+    const NameLengthCase& c = GetParam();
+    Main* w = start();
+    ASSERT_NE(w, nullptr);
+    GlobalVars::instance().mEinstellungen->setDialogPruefung(1);
+    const bool section = c.kind == DialogKind::UHaltung;
+    // A section's node in the tree is that of its run (level 3), a manhole's its own (level 4).
+    const QString node = stored(section ? QStringLiteral("SELECT MIN(ID) FROM Zustand")
+                                        : QStringLiteral("SELECT MIN(ID) FROM USchacht"));
+    const QString id = section ? stored(QStringLiteral("SELECT UHaltungID FROM Zustand WHERE ID = ") + node) : node;
+    const QString survey =
+        stored(QStringLiteral("SELECT UntersuchungID FROM %1 WHERE ID = %2").arg(QLatin1String(c.table), id));
+    ASSERT_FALSE(survey.isEmpty());
+    catalogue().connFQ()->execute(QStringLiteral("UPDATE %1 SET Name = ? WHERE ID = %2").arg(QLatin1String(c.table), id),
+                                  {kNameEndingOnAFace});
+    modDBUtil::RequeryAllRecordsets();
+    TreeManager::instance()->InitRoot();
+    QApplication::processEvents();
+    TreeManager* tree = TreeManager::instance();
+    TreeLevel level = section ? 3 : 4;
+    ASSERT_NE(tree->MoveToNodeById(node.toInt(), survey.toInt(), level, true, true), nullptr);
+    tree->Edit(true);
+    QApplication::processEvents();
+    QDialog* dialog = qobject_cast<QDialog*>(DialogManager::instance().FormWindow(c.kind));
+    ASSERT_NE(dialog, nullptr);
+    dialog->activateWindow();
+    QApplication::setActiveWindow(dialog);
+    QApplication::processEvents();
+    ASSERT_EQ(currentId(c.kind), id);
+    EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("txtName"))->text(), kNameEndingOnAFace);
+    ASSERT_NE(type(dialog, "txtStrasse", QStringLiteral("Lindenweg")), nullptr);
+    closeWithBar(dialog);
+    EXPECT_EQ(boxes.prompts(), QStringList());
+    ASSERT_EQ(DialogManager::instance().FormWindow(c.kind), nullptr);
+    EXPECT_EQ(stored(QStringLiteral("SELECT Name || '|' || Strasse FROM %1 WHERE ID = %2").arg(QLatin1String(c.table), id)),
+              kNameEndingOnAFace + QStringLiteral("|Lindenweg"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Walk, NameOfTheColumnsLength,
+                         ::testing::Values(NameLengthCase{"Section", DialogKind::UHaltung, "UHaltung"},
+                                           NameLengthCase{"Manhole", DialogKind::USchacht, "USchacht"}),
+                         [](const ::testing::TestParamInfo<NameLengthCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A remark of the column's 255 characters that ends on a character of two halves, typed into a
+// run of the section dialog, is stored: the binding counts what the column counts; a character more
+// is refused with the length in characters, and the box keeps what was typed.
+TEST_F(Walk, ARemarkOfTheColumnsLengthEndingOnACharacterOfTwoHalvesIsStored)
+{
+    Main* w = start();
+    ASSERT_NE(w, nullptr);
+    GlobalVars::instance().mEinstellungen->setDialogPruefung(1);
+    QDialog* dialog = openDialog(DialogKind::UHaltung);
+    ASSERT_NE(dialog, nullptr);
+    const QString section = currentId(DialogKind::UHaltung);
+    dialog->findChild<QTabWidget*>(QStringLiteral("SSTab"))->setCurrentIndex(1);
+    QApplication::processEvents();
+    auto* remark = dialog->findChild<QPlainTextEdit*>(QStringLiteral("txtBemerkungO"));
+    ASSERT_NE(remark, nullptr);
+    ASSERT_FALSE(stored(QStringLiteral("SELECT ID FROM Zustand WHERE InspRichtung = 'O' AND UHaltungID = ") + section)
+                     .isEmpty());
+    const QString typed = QString(254, QLatin1Char('r')) + kFaceOfTwoHalves;
+    remark->setFocus(Qt::MouseFocusReason);
+    remark->selectAll();
+    typeCharacters(remark, typed + QStringLiteral("x"));
+    // One character more is refused as the box is left (a click into another box of the run), with
+    // the length in characters.
+    QLineEdit* other = dialog->findChild<QLineEdit*>(QStringLiteral("txtVKassetteNrO"));
+    ASSERT_NE(other, nullptr);
+    QTest::mouseClick(other, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(boxes.prompts(), QStringList{QStringLiteral("Das Feld darf höchstens 255 Zeichen enthalten!")});
+    EXPECT_EQ(remark->toPlainText(), typed + QStringLiteral("x"));
+    boxes.clear();
+    remark->setFocus(Qt::MouseFocusReason);
+    remark->moveCursor(QTextCursor::End);
+    QTest::keyClick(remark, Qt::Key_Backspace);
+    closeWithBar(dialog);
+    EXPECT_EQ(boxes.prompts(), QStringList());
+    ASSERT_EQ(DialogManager::instance().FormWindow(DialogKind::UHaltung), nullptr);
+    EXPECT_EQ(stored(QStringLiteral("SELECT Bemerkung FROM Zustand WHERE InspRichtung = 'O' AND UHaltungID = ") +
+                     section),
+              typed);
 }
 
 // ---- Pictures under a real X server ---------------------------------------------------------------
@@ -1908,3 +2209,70 @@ TEST_F(Walk, ScreenPictures)
     boxes.clear();
 }
 
+// With FQ_SHOTS_DIR naming a folder (and a real X server as the display): the section and manhole
+// dialogs, reached from the Dialoge menu, with a name of the column's 30 characters typed that ends
+// on a character of two UTF-16 halves (and a key more, not taken), and the box of a remark one
+// character longer than its column of 255, as PNG files in that folder.
+TEST_F(Walk, PicturesOfTextsOfTheColumnsLength)
+{
+    const QString folder = qEnvironmentVariable("FQ_SHOTS_DIR");
+    if (folder.isEmpty() || QGuiApplication::platformName() == QLatin1String("offscreen"))
+        GTEST_SKIP() << "FQ_SHOTS_DIR and a display are needed";
+    QDir().mkpath(folder);
+    Main* w = start();
+    ASSERT_NE(w, nullptr);
+    GlobalVars::instance().mEinstellungen->setDialogPruefung(1);
+    w->showMaximized();
+    QTest::qWait(500);
+    const auto shoot = [&](const QString& name) {
+        QTest::qWait(700);
+        QApplication::processEvents();
+        EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(
+            QDir(folder).filePath(name + QStringLiteral(".png"))));
+    };
+    for (const auto& [kind, name] : {std::pair{DialogKind::UHaltung, "section"}, std::pair{DialogKind::USchacht, "manhole"}}) {
+        QDialog* dialog = openDialog(kind);
+        ASSERT_NE(dialog, nullptr);
+        auto* box = dialog->findChild<QLineEdit*>(QStringLiteral("txtName"));
+        ASSERT_NE(box, nullptr);
+        box->setFocus(Qt::MouseFocusReason);
+        box->selectAll();
+        typeCharacters(box, kNameEndingOnAFace + QStringLiteral("X"));
+        EXPECT_EQ(box->text(), kNameEndingOnAFace);
+        QTest::keyClick(box, Qt::Key_Home);
+        shoot(QLatin1String(name) + QStringLiteral("-name-of-30-characters-start"));
+        QTest::keyClick(box, Qt::Key_End);
+        shoot(QLatin1String(name) + QStringLiteral("-name-of-30-characters-end"));
+        closeWithBar(dialog);
+    }
+
+    // A remark of a run one character longer than its column: the box of the binding.
+    QDialog* dialog = openDialog(DialogKind::UHaltung);
+    ASSERT_NE(dialog, nullptr);
+    dialog->findChild<QTabWidget*>(QStringLiteral("SSTab"))->setCurrentIndex(1);
+    QApplication::processEvents();
+    auto* remark = dialog->findChild<QPlainTextEdit*>(QStringLiteral("txtBemerkungO"));
+    ASSERT_NE(remark, nullptr);
+    remark->setFocus(Qt::MouseFocusReason);
+    remark->selectAll();
+    typeCharacters(remark, QString(254, QLatin1Char('r')) + kFaceOfTwoHalves + QStringLiteral("x"));
+    forms::setMsgBoxHandler(nullptr);
+    QString shownBox;
+    QTimer::singleShot(1200, [&] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            shoot(QStringLiteral("section-remark-of-256-characters-box"));
+            shownBox = box->windowTitle();
+            QTest::keyClick(box, Qt::Key_Return);
+        }
+    });
+    QTest::mouseClick(dialog->findChild<QLineEdit*>(QStringLiteral("txtVKassetteNrO")), Qt::LeftButton);
+    QTest::qWait(300);
+    forms::setMsgBoxHandler(&boxes);
+    EXPECT_EQ(shownBox, QStringLiteral("Fehler"));
+    remark->setFocus(Qt::MouseFocusReason);
+    remark->moveCursor(QTextCursor::End);
+    QTest::keyClick(remark, Qt::Key_Backspace);
+    shoot(QStringLiteral("section-remark-of-255-characters"));
+    closeWithBar(dialog);
+    EXPECT_EQ(DialogManager::instance().FormWindow(DialogKind::UHaltung), nullptr);
+}

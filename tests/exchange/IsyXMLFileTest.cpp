@@ -210,3 +210,43 @@ TEST(IsyXMLFile, AFileThatCannotBeMade)
     EXPECT_FALSE(xml.IsOpen());
     EXPECT_FALSE(xml.OpenFile(QString()));
 }
+
+// Whatever goes into the file goes to the copy too, piece by piece in the same order (a document
+// of some megabytes goes in many pieces), the last of them by Flush, before the file is closed; a
+// file that is closed or dropped hands nothing more to it.
+TEST(IsyXMLFile, TheCopyTakesTheBytesOfTheFileInTheirOrder)
+{
+    for (const bool dropped : {false, true}) {
+        SCOPED_TRACE(dropped ? "dropped" : "closed");
+        const QString path = tempFile(QStringLiteral("copied.xml"));
+        IsyXMLFile xml;
+        ASSERT_TRUE(xml.OpenFile(path));
+        QByteArray copy;
+        int pieces = 0;
+        xml.SetCopy([&](const char* bytes, size_t size) {
+            copy.append(bytes, qsizetype(size));
+            ++pieces;
+        });
+        xml.WriteBeginOfFile();
+        for (int i = 0; i < 40'000; ++i)
+            xml.WriteStringVal("Kommentar", QStringLiteral("Zeile %1 & <Ä>").arg(i), -1);
+        xml.WriteEndOfFile();
+        xml.Flush();
+        const int flushed = pieces;
+        EXPECT_EQ(copy, readBytes(xml.WrittenFile()));
+        if (dropped)
+            xml.DiscardFile();
+        else
+            xml.CloseFile();
+        EXPECT_GT(flushed, 10);
+        EXPECT_EQ(pieces, flushed);
+        if (!dropped) {
+            EXPECT_EQ(copy, readBytes(path));
+        }
+        ASSERT_TRUE(xml.OpenFile(path));
+        xml.WriteBeginOfFile();
+        xml.WriteEndOfFile();
+        xml.CloseFile();
+        EXPECT_EQ(pieces, flushed) << "the copy ends with its file";
+    }
+}

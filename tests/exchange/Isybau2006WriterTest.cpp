@@ -6,9 +6,11 @@
 #include "ExchangeTestSupport.h"
 #include "TestEnv.h"
 
+#include "isybau2006/XmlValidation.h"
 #include "readers/IsyBau2006ZustReader.h"
 #include "writers/Isybau2006Writer.h"
 
+#include "core/app/AppInfo.h"
 #include "core/app/GlobalVars.h"
 #include "core/data/ProjectCatalogue.h"
 #include "core/settings/Einstellungen.h"
@@ -24,6 +26,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -1073,5 +1076,143 @@ TEST(Isybau2006Writer, ACharacterOutsideTheBasicPlaneIsOneCharacterOfItsElement)
                                         .arg(cut)});
         EXPECT_EQ(e.result, rows.size());
         EXPECT_EQ(schemaError(e.path), QString());
+    }
+}
+
+namespace {
+
+// The rows the check of the file logged: their text, line and column.
+QStringList checkRows()
+{
+    QStringList rows;
+    for (const ado::RecordsetPtr rs = catalogue().connFQ()->execute(
+             QStringLiteral("SELECT Fehlerbeschreibung, ImZeile, ImSpalte FROM FehlerLog WHERE Nummer = 916 "
+                            "AND Quelle LIKE 'Datei: %' ORDER BY ID"));
+         !rs->eof(); rs->moveNext())
+        rows << QStringLiteral("%1:%2 %3")
+                    .arg(rs->value(1).toString(), rs->value(2).toString(), rs->value(0).toString());
+    return rows;
+}
+
+// What the validator finds in the finished file, as the check's rows list it: one row for each
+// text, at its first place and with the count of its places, in the order of the findings.
+QStringList findingsOfTheFile(const QString& path, const QString& schema)
+{
+    QString findings;
+    exchange::ValidateXmlFile(path, schema, &findings);
+    static const QRegularExpression place(QStringLiteral("^Zeile (\\d+), Spalte (\\d+): (.*)$"));
+    QStringList texts;
+    QHash<QString, QPair<QString, int>> first; // by text: its place, its count
+    for (const QString& line : findings.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QRegularExpressionMatch m = place.match(line.trimmed());
+        if (!m.hasMatch())
+            continue;
+        auto& f = first[m.captured(3)];
+        if (f.second++ == 0) {
+            f.first = m.captured(1) + QLatin1Char(':') + m.captured(2);
+            texts << m.captured(3);
+        }
+    }
+    QStringList rows;
+    for (const QString& text : texts)
+        rows << QStringLiteral("%1 Fehler: Die Datei entspricht nicht dem Schema %2 ihres Formats: %3%4")
+                    .arg(first[text].first, schema, text,
+                         first[text].second > 1
+                             ? QStringLiteral(" (an %1 Stellen der Datei)").arg(first[text].second)
+                             : QString());
+    return rows;
+}
+
+// The program folder of the build, or one of a test's own while it lives.
+class ProgramFolder {
+public:
+    explicit ProgramFolder(const QString& folder) { app::setProgramFolder(folder); }
+    ~ProgramFolder() { app::setProgramFolder(testenv::programDir()); }
+    ProgramFolder(const ProgramFolder&) = delete;
+    ProgramFolder& operator=(const ProgramFolder&) = delete;
+};
+
+} // namespace
+
+// The check of the document while it is written lists what the validator finds in the finished
+// file, row for row, with the same texts, lines and columns: exports with what the schemas of
+// 2013-02 and 2006-10 refuse (values the format's lists or digits do not hold, what 2013-02
+// requires and the hand-entered survey lacks, sections without a node).
+TEST(Isybau2006Writer, TheCheckWhileWritingListsWhatTheValidatorFindsInTheFinishedFile)
+{
+    const struct {
+        const char* what;
+        QString sql;
+        int format;
+        const char* survey;
+    } cases[] = {
+        {"values the format does not hold", QString(), 2, "U2006"},
+        {"values the format requires", handEntered(), 2, "Hand"},
+        {"sections without a node, 2013-02",
+         QStringLiteral("UPDATE UHaltung SET SchachtUnten = NULL WHERE ID = 100;"
+                        "UPDATE UHaltung SET SchachtOben = NULL WHERE ID = 101;"),
+         2, "U2006"},
+        {"sections without a node, 2006-10",
+         QStringLiteral("UPDATE UHaltung SET SchachtUnten = NULL WHERE ID = 100;"
+                        "UPDATE UHaltung SET SchachtOben = NULL WHERE ID = 101;"),
+         1, "U2006"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriterProject project(c.sql, 1);
+        projtest::execute(QStringLiteral("DELETE FROM FehlerLog"));
+        const Export e = exportSurvey(project, {QLatin1String(c.survey)}, c.format);
+        EXPECT_TRUE(e.boxes.isEmpty()) << e.boxes.join(QLatin1Char('|')).toStdString();
+        const QStringList expected = findingsOfTheFile(e.path, Isybau2006Writer::SchemaOf(c.format));
+        EXPECT_FALSE(expected.isEmpty());
+        EXPECT_EQ(checkRows(), expected);
+        EXPECT_EQ(e.result, logRows().size());
+    }
+}
+
+// A validator that fails ends neither the export nor the program: killed before it has read a
+// byte, its check is listed as refused without a reason; one that is not there, as not made. The
+// file is written whole all the same, the bytes the export with the validator writes, and takes
+// the target's place.
+TEST(Isybau2006Writer, AValidatorThatFailsEndsNeitherTheExportNorTheProgram)
+{
+    WriterProject project(QString(), 2);
+    projtest::execute(QStringLiteral("DELETE FROM FehlerLog"));
+    const Export checked = exportSurvey(project, {QStringLiteral("U2006")}, 2);
+    ASSERT_EQ(checked.result, 0) << logRows().join(QLatin1Char('\n')).toStdString();
+    const QByteArray bytes = readBytes(checked.path);
+
+    const QDir killed(testenv::makeTempSubdir(QStringLiteral("killed-validator")));
+    {
+        QFile f(killed.filePath(QStringLiteral("FqValidXml")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nkill -9 $$\n");
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const QString missing = testenv::makeTempSubdir(QStringLiteral("no-validator"));
+    const struct {
+        const char* what;
+        QString folder;
+        QString row;
+    } cases[] = {
+        {"killed", killed.path(),
+         QStringLiteral(
+             "0:0 Fehler: Die Datei entspricht nicht dem Schema 1302-export.xsd ihres Formats: Das "
+             "Prüfprogramm hat keinen Grund genannt.")},
+        {"missing", missing,
+         QStringLiteral("0:0 Fehler: Die Datei wurde nicht gegen das Schema 1302-export.xsd ihres Formats "
+                        "geprüft: ") +
+             exchange::ValidatorNotStartedText()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        projtest::execute(QStringLiteral("DELETE FROM FehlerLog"));
+        const ProgramFolder folder(c.folder);
+        const Export e = exportSurvey(project, {QStringLiteral("U2006")}, 2);
+        EXPECT_TRUE(e.boxes.isEmpty()) << e.boxes.join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(e.result, 1);
+        EXPECT_EQ(checkRows(), QStringList{c.row});
+        EXPECT_EQ(readBytes(e.path), bytes);
     }
 }

@@ -89,11 +89,20 @@ struct Form {
     }
 };
 
-// Types text into a line edit as a user does.
+// Types text into a line edit as a user does, key by key: a letter of ASCII by its key, any other
+// character by a key event that carries it (QTest::keyClicks knows keys of ASCII only).
 void type(QLineEdit* edit, const QString& text)
 {
     edit->selectAll();
-    QTest::keyClicks(edit, text);
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype units = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QString character = text.mid(i, units);
+        if (character.at(0).unicode() < 0x80)
+            QTest::keyClicks(edit, character);
+        else
+            QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, character, Qt::NoModifier);
+        i += units;
+    }
 }
 
 } // namespace
@@ -213,6 +222,40 @@ TEST(Binding, RefusedValuesAreReportedAndNeverCut)
         }
         EXPECT_EQ(rs->value(field), before);
         EXPECT_EQ(edit->text(), c.typed);
+    }
+}
+
+// The column's length counts characters: a character outside the Basic Multilingual Plane is one,
+// though the text holds it in two halves. A name of the length ending on one is written; a character
+// more is refused with the length in characters.
+TEST(Binding, TheLengthOfATextIsCountedInCharacters)
+{
+    const QString face = QString::fromUtf8("\xF0\x9F\x98\x80"); // U+1F600
+    struct Case {
+        QString typed;
+        bool written;
+    };
+    const Case cases[] = {
+        {QStringLiteral("H123456") + face, true},
+        {face + face + face + face + face + face + face + face, true},
+        {QStringLiteral("H1234567") + face, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        RecordsetPtr rs = rows();
+        Form form(rs);
+        forms::MsgBoxRecorder boxes;
+        type(form.name, c.typed);
+        EXPECT_EQ(form.set.writeBack(), c.written);
+        if (c.written) {
+            EXPECT_EQ(boxes.calls().size(), 0);
+            EXPECT_EQ(rs->value(QStringLiteral("Name")).toString().toStdString(), c.typed.toStdString());
+        } else {
+            ASSERT_EQ(boxes.calls().size(), 1);
+            EXPECT_EQ(boxes.calls().at(0).prompt, QStringLiteral("Das Feld darf höchstens 8 Zeichen enthalten!"));
+            EXPECT_EQ(rs->value(QStringLiteral("Name")).toString().toStdString(), "H1");
+        }
+        EXPECT_EQ(form.name->text().toStdString(), c.typed.toStdString());
     }
 }
 

@@ -1169,3 +1169,63 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ReplacedRunClassification, ::testing::ValuesIn([
                              return cases;
                          }()),
                          reclassifiedName);
+
+namespace {
+
+class ReplacedManholeRunClassification : public IsybauProject,
+                                         public ::testing::WithParamInterface<ReclassifiedCase> {};
+
+} // namespace
+
+// A next delivery that replaces the run of a manhole leaves the manhole's results consistent, as a
+// section's: all of them those the file brings with its run (the classes of a manhole file), none
+// of those the replaced run gave; a manual class the user typed, which goes with them, is named once.
+TEST_P(ReplacedManholeRunClassification, IsAllTheFilesOrNoneAndAClassTypedIsNamed)
+{
+    const ReclassifiedCase& c = GetParam();
+    const KindFile file = fileOf(c.kind, true);
+    ASSERT_GE(importOf(c.kind, file.path, fqNewOrUpdate), 0) << logDump();
+    const QString manhole =
+        scalar(QStringLiteral("SELECT ID FROM USchacht WHERE Name = '%1'").arg(file.name)).toString();
+    ASSERT_FALSE(manhole.isEmpty());
+    // As a classification left it, with a manual class.
+    projtest::execute(QStringLiteral("UPDATE USchacht SET SklasseA = 1, SKlasseM = 4, vorlaufigeSzahl = 80, "
+                                     "endgultigeSzahl = 80, SummeZpunkte = 0, MaxSchaden = 'DAB', maxSchadenID = 7, "
+                                     "MaxQuantifizierung = 5, BewertDatum = '2024-06-01 00:00:00', "
+                                     "SchadensanzahlZpunkte = 0 WHERE ID = ") +
+                      manhole);
+    if (c.typed)
+        records::NoteTyped(QStringLiteral("USchacht"), manhole.toInt(), records::kTypedManholeClass, 4);
+    modDBUtil::RequeryAllRecordsets();
+
+    ASSERT_GE(importOf(c.kind, file.path, fqNewOrUpdate), 0) << logDump();
+    // The manhole file brings the classes 2 (automatic) and 3 (manual); the condition-data file none.
+    const QString classes = isXml(c.kind) ? QStringLiteral("-|-") : QStringLiteral("2|3");
+    EXPECT_EQ(rowText(QStringLiteral("SELECT SklasseA, SKlasseM, vorlaufigeSzahl, endgultigeSzahl, SummeZpunkte, "
+                                     "MaxSchaden, maxSchadenID, MaxQuantifizierung, BewertDatum, "
+                                     "SchadensanzahlZpunkte FROM USchacht WHERE ID = ") +
+                      manhole),
+              classes + QStringLiteral("|-|-|-|-|-|-|-|-"));
+    // The file's run took the place of the replaced one.
+    EXPECT_EQ(count(QStringLiteral("Zustand_Schacht WHERE USchachtID = ") + manhole), 1);
+    const QStringList named = textsOfLastImport(156);
+    if (c.typed) {
+        ASSERT_EQ(named.size(), 1) << logDump();
+        EXPECT_TRUE(named.first().contains(QStringLiteral("Klasse '4' von Schacht '%1'").arg(file.name)))
+            << named.first().toStdString();
+    } else {
+        EXPECT_EQ(named.size(), 0) << logDump();
+    }
+    // The next delivery finds nothing of the user's.
+    ASSERT_GE(importOf(c.kind, file.path, fqNewOrUpdate), 0) << logDump();
+    EXPECT_EQ(loggedByLastImport(156), 0) << logDump();
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ReplacedManholeRunClassification, ::testing::ValuesIn([] {
+                             std::vector<ReclassifiedCase> cases;
+                             for (const Kind kind : {Kind::S96, Kind::S2001, Kind::Xml2006, Kind::Xml2013})
+                                 for (const bool typed : {true, false})
+                                     cases.push_back({kind, typed});
+                             return cases;
+                         }()),
+                         reclassifiedName);

@@ -87,6 +87,30 @@ TEST_P(SharedRecordsets, HoldWhatTheFileHoldsAfterTheImport)
     }
 }
 
+// The check after an import reads the rows of the shared recordsets that nobody had read before it
+// for itself, and lets them go when it ends: a project held open after an import does not keep
+// them (a window that needs them reads them then, as the file holds them). The rows of a recordset
+// someone read before the import stay as they are.
+TEST_F(IsybauProject, TheRowsTheCheckAfterAnImportReadAreLetGoWithIt)
+{
+    GlobalVars::instance().mEinstellungen->setPruefNachImport(0);
+    const ado::RecordsetPtr surveys = catalogue().rs(QStringLiteral("rsUntersuchung"));
+    ASSERT_GE(surveys->recordCount(), 0); // read before the import: a window shows it
+    Isybau96HReader reader;
+    reader.setClock(fixedNow);
+    EXPECT_GT(reader.Read(testenv::fixture(QStringLiteral("exchange/h96_faulty.txt")), QString(),
+                          QStringLiteral("U2003"), fqNewOrUpdate, false, 0, false, true, false),
+              0);
+    EXPECT_FALSE(surveys->rowsPending());
+    // (the sections and runs, which the reader wrote through their shared recordsets, stay read)
+    const ado::RecordsetPtr observations = catalogue().rs(QStringLiteral("rsInspektion"));
+    EXPECT_TRUE(observations->rowsPending());
+    const int stored =
+        catalogue().connFQ()->execute(QStringLiteral("SELECT COUNT(*) FROM Inspektion"))->value(0).toInt();
+    EXPECT_GT(stored, 0);
+    EXPECT_EQ(observations->recordCount(), stored);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Files, SharedRecordsets,
     ::testing::Values(

@@ -5,6 +5,7 @@
 #include "AllOrNothing.h"
 #include "DbLocker.h"
 #include "LimitedDisk.h"
+#include "MessageLog.h"
 #include "ModalDialogs.h"
 #include "ProjectFixtures.h"
 #include "TestEnv.h"
@@ -29,6 +30,7 @@
 #include "core/data/ProjectCatalogue.h"
 #include "core/data/TabellenID.h"
 #include "core/project/modDBUtil.h"
+#include "core/project/ProjectLock.h"
 #include "core/settings/Einstellungen.h"
 #include "core/util/modUtil.h"
 #include "core/windows/frmProgress.h"
@@ -56,6 +58,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -84,6 +87,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 
 using namespace coretest;
@@ -577,6 +581,149 @@ TEST_F(MainWindow, AnExitWhoseCloseIsRefusedLeavesTheProgramAndTheProjectOpen)
     QApplication::processEvents();
     EXPECT_FALSE(catalogue().isOpen());
     EXPECT_TRUE(program().boxes().calls().isEmpty());
+}
+
+// Another project opened, in each way a user or an automation client opens one, while the disk is
+// too full for the close of the open project to write its counters: that close is refused, and the
+// open stops there. The project stays open as the window shows it (caption, close command, explorer
+// tree) and keeps its lock, so that no other program can open it meanwhile; no lock is left for the
+// other file, no new project is made, and the one message is the close's, which says that the
+// project stays open. The client's OpenDatabase answers False, as a failed open does, with that
+// message recorded. Once the disk has room, the same command goes through.
+TEST_F(MainWindow, AnOpenWhoseCloseOfTheOpenProjectIsRefusedKeepsThatProjectOpenAndLocked)
+{
+    enum class Way { OpenCommand, OpenCommandOfTheOpenProject, RecentFile, NewCommand, Client };
+    const struct {
+        const char* name;
+        Way way;
+    } cases[] = {{"Datei > Öffnen", Way::OpenCommand},
+                 {"Datei > Öffnen of the open project", Way::OpenCommandOfTheOpenProject},
+                 {"recent-files menu", Way::RecentFile},
+                 {"Datei > Neu", Way::NewCommand},
+                 {"automation client", Way::Client}};
+    testenv::LimitedDisk disk;
+    Main* w = start();
+    FqApp app; // the client's object
+    const QString other = copyTo(templateFile(), QStringLiteral("Anderes.fq7"));
+    runSql(other, QString::fromUtf8(kPropertyAndSurvey));
+    const QString made = testenv::makeTempSubdir(QStringLiteral("neu-knapp")) + QStringLiteral("/Neu.fq7");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // one case, which a failed assertion ends without ending the others
+        [&] {
+            QString open = copyTo(templateFile(), QStringLiteral("Offen.fq7"));
+            runSql(open, QString::fromUtf8(kPropertyAndSurvey));
+            {
+                forms::ScopedFakeProgress progress;
+                ASSERT_TRUE(modDBUtil::OpenProjectDb(open, false, false, false));
+            }
+            QApplication::processEvents();
+            TabellenID::instance().NextId(3); // a record added since the open: its counters are to be written
+            const QString target = c.way == Way::OpenCommandOfTheOpenProject ? open
+                                   : c.way == Way::NewCommand                ? made
+                                                                             : other;
+            if (c.way == Way::RecentFile)
+                w->recentFiles()->Add(other, true);
+            const QStringList recentBefore = w->recentFiles()->files();
+            // The command as the user or the client gives it; the answer of the client's call.
+            const auto openTarget = [&]() -> std::optional<bool> {
+                switch (c.way) {
+                case Way::OpenCommand:
+                case Way::OpenCommandOfTheOpenProject:
+                case Way::NewCommand: {
+                    forms::FileDialogScript dialogs;
+                    dialogs.script(target);
+                    ModalDialogs header(rejectDialog); // the header of a new project
+                    (c.way == Way::NewCommand ? w->mnuDateiNeu : w->mnuDateiOeffnen)->trigger();
+                    EXPECT_EQ(dialogs.pendingAnswers(), 0);
+                    break;
+                }
+                case Way::RecentFile:
+                    w->mnuDateiRecentFiles->actions().value(0)->trigger();
+                    break;
+                case Way::Client: {
+                    struct ServerBoxes {
+                        forms::MsgBoxHandler* before = forms::msgBoxHandler();
+                        ServerBoxes() { servermode::installServerMessageHandler(); }
+                        ~ServerBoxes() { forms::setMsgBoxHandler(before); }
+                    } server;
+                    try {
+                        return app.OpenDatabase(target);
+                    } catch (const com::ComError& e) {
+                        ADD_FAILURE() << "an error: " << e.description().toStdString();
+                        return std::nullopt;
+                    }
+                }
+                }
+                QApplication::processEvents();
+                return std::nullopt;
+            };
+            std::optional<testenv::MessageLog> log;
+            if (c.way == Way::Client)
+                log.emplace();
+            program().boxes().clear();
+            disk.mark();
+            disk.setRoom(4 * 1024);
+            const std::optional<bool> answer = openTarget();
+            disk.setRoom(-1);
+            EXPECT_GT(disk.refused(), 0);
+
+            // The project stays open, as the window shows it, and locked.
+            ASSERT_TRUE(catalogue().isOpen());
+            EXPECT_EQ(catalogue().connFQ()->dataSource(), open);
+            EXPECT_EQ(GlobalVars::instance().strMDB, open);
+            EXPECT_EQ(w->Caption(), QStringLiteral("FQ 7.3  - ") + open);
+            EXPECT_TRUE(w->mnuDateiSchliessen->isEnabled());
+            ASSERT_EQ(w->treExplorer->topLevelItemCount(), 1);
+            EXPECT_GT(w->treExplorer->topLevelItem(0)->childCount(), 0);
+            EXPECT_TRUE(QFileInfo::exists(ProjectLock::lockFilePath(open)));
+            ProjectLock::Result elsewhere = ProjectLock::Result::Held;
+            EXPECT_FALSE(ProjectLock::acquire(open, &elsewhere)) << "another program could open it";
+            EXPECT_EQ(elsewhere, ProjectLock::Result::InUse);
+            if (target != open) {
+                EXPECT_FALSE(QFileInfo::exists(ProjectLock::lockFilePath(target)));
+            }
+            EXPECT_FALSE(QFileInfo::exists(made)) << "a new project was made";
+            EXPECT_EQ(w->recentFiles()->files(), recentBefore);
+            // One message, the close's.
+            const QString notClosed = modDBUtil::NotClosedMessage(open);
+            if (c.way == Way::Client) {
+                EXPECT_EQ(answer, std::optional<bool>(false));
+                EXPECT_TRUE(program().boxes().calls().isEmpty());
+                ASSERT_EQ(log->lines().size(), 1) << log->lines().join(QLatin1Char('|')).toStdString();
+                EXPECT_TRUE(log->lines().at(0).contains(notClosed)) << log->lines().at(0).toStdString();
+            } else {
+                ASSERT_EQ(program().boxes().calls().size(), 1)
+                    << program().boxes().prompts().join(QLatin1Char('|')).toStdString();
+                const QString shown = program().boxes().calls().at(0).prompt;
+                EXPECT_TRUE(shown.contains(QStringLiteral("Beschreibung: ") + notClosed +
+                                           QStringLiteral("\r\nDie Datei '") + open +
+                                           QStringLiteral("' kann nicht wachsen")))
+                    << shown.toStdString();
+            }
+
+            // With room again, the same command goes through: the project before is closed and lets
+            // go of its lock.
+            log.reset();
+            program().boxes().clear();
+            const std::optional<bool> later = openTarget();
+            if (c.way == Way::Client) {
+                EXPECT_EQ(later, std::optional<bool>(true));
+            }
+            EXPECT_TRUE(program().boxes().calls().isEmpty())
+                << program().boxes().prompts().join(QLatin1Char('|')).toStdString();
+            ASSERT_TRUE(catalogue().isOpen());
+            EXPECT_EQ(catalogue().connFQ()->dataSource(), target);
+            EXPECT_EQ(w->Caption(), QStringLiteral("FQ 7.3  - ") + target);
+            if (target != open) {
+                EXPECT_FALSE(QFileInfo::exists(ProjectLock::lockFilePath(open)));
+            }
+            ASSERT_TRUE(modDBUtil::CloseProjectDb(false, false));
+        }();
+        if (catalogue().isOpen())
+            modDBUtil::CloseProjectDb(false, false);
+        QFile::remove(made);
+    }
 }
 
 // An import that an automation client runs (the worker, not a command of the window) pumps events:
@@ -1410,7 +1557,8 @@ void classifySurveyFromTheTree(Main* w, int32_t survey, int32_t property, forms:
 // transaction that another routine began and left open (as the upgrade at the open could, kept
 // from its commit by a reader beside the program): the classification is refused with a message
 // and writes nothing; File > Close rolls that transaction back and says so. Opened again, the
-// survey is classified, and after the close the file holds its classes.
+// survey is classified, and after the close the file holds its classes. The close's message says
+// that the project was closed, and the window shows it so.
 TEST_F(MainWindow, AClassificationInATransactionLeftOpenIsRefusedAndTheCloseSaysSo)
 {
     const QString file = copyTo(sampleFile(), QStringLiteral("Offen.fq7"));
@@ -1445,10 +1593,15 @@ TEST_F(MainWindow, AClassificationInATransactionLeftOpenIsRefusedAndTheCloseSays
     QApplication::processEvents();
     EXPECT_FALSE(catalogue().isOpen());
     ASSERT_EQ(program().boxes().prompts().size(), 2);
-    EXPECT_TRUE(program().boxes().prompts().at(1).startsWith(QStringLiteral("Im Projekt '") + file +
-                                                             QStringLiteral("' war beim Schließen noch eine "
-                                                                            "Transaktion geöffnet.")))
+    EXPECT_TRUE(program().boxes().prompts().at(1).startsWith(
+        QStringLiteral("Das Projekt '") + file +
+        QStringLiteral("' wurde geschlossen, aber eine Transaktion, die beim Schließen noch geöffnet war, "
+                       "wurde verworfen.")))
         << program().boxes().prompts().at(1).toStdString();
+    // and the window shows it closed
+    EXPECT_FALSE(w->Caption().contains(file));
+    EXPECT_FALSE(w->mnuDateiSchliessen->isEnabled());
+    EXPECT_EQ(w->treExplorer->topLevelItemCount(), 0);
     EXPECT_EQ(scalar(file, classified), QStringLiteral("0"));
     EXPECT_EQ(scalar(file, QStringLiteral("SELECT COUNT(*) FROM FehlerLog WHERE Quelle = 'offen'")),
               QStringLiteral("0"));

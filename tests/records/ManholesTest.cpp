@@ -45,6 +45,8 @@ TEST(RecordsManholes, Rules)
     const Case cases[] = {
         {"name of 10", 1, "Name", QStringLiteral("ABCDEFGHIJ"), {0, 0, 0, 0}},
         {"name of 11", 1, "Name", QStringLiteral("ABCDEFGHIJK"), {fqErrSchachtNameLength, 0, 0, 0}},
+        {"name of 10 ending on a pair", 2, "Name", QString(QStringLiteral("ABCDEFGHI") + QString::fromUcs4(U"\U0001F6B0")),
+         {0, 0, 0, 0}},
         {"name of 11, 2006", 3, "Name", QStringLiteral("ABCDEFGHIJK"), {0, 0, 0, 0}},
         {"blank name", 3, "Name", QStringLiteral("  "), {fqErrSchachtName, 0, 0, 0}},
         {"class 0", 2, "SKlasseM", 0, {0, fqErrSKlasseMUnzulaessig, 0, 0}},

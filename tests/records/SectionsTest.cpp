@@ -210,16 +210,22 @@ TEST(RecordsSections, RecordRules)
         int16_t expected;
     };
     const QString eleven = QStringLiteral("ABCDEFGHIJK");
+    // Ten characters, the last outside the Basic Multilingual Plane (two UTF-16 units).
+    const QString tenWithPair = QStringLiteral("ABCDEFGHI") + QString::fromUcs4(U"\U0001F6B0");
     const Case cases[] = {
         {"name of 10", 1, {{"Name", QStringLiteral("ABCDEFGHIJ")}}, 4, 0},
         {"name of 11", 1, {{"Name", eleven}}, 4, fqErrHaltNameLength},
+        {"name of 10 ending on a pair", 2, {{"Name", tenWithPair}}, 4, 0},
+        {"name of 11 ending on a pair", 2, {{"Name", QLatin1Char('A') + tenWithPair}}, 4, fqErrHaltNameLength},
         {"line of 11", 1, {{"Name", eleven}, {"AnlagenTyp", 2}}, 4, 0},
         {"name of 11, 2006", 3, {{"Name", eleven}}, 4, 0},
         {"blank name", 1, {{"Name", QStringLiteral("   ")}}, 4, fqErrHaltungsName},
         {"upper manhole of 11", 2, {{"SchachtOben", eleven}}, 5, fqErrZulKnotLength},
+        {"upper manhole of 10 ending on a pair", 2, {{"SchachtOben", tenWithPair}}, 5, 0},
         {"upper manhole of 11 at a node", 2, {{"SchachtOben", eleven}, {"KnotenZulaufTypId", 1}}, 5, 0},
         {"no upper manhole", 3, {{"SchachtOben", QString()}}, 5, fqErrSchOben},
         {"lower manhole of 11", 2, {{"SchachtUnten", eleven}}, 6, fqErrAblKnotLength},
+        {"lower manhole of 10 ending on a pair", 2, {{"SchachtUnten", tenWithPair}}, 6, 0},
         {"lower manhole of 11 at a node", 2, {{"SchachtUnten", eleven}, {"KnotenAblaufTypId", 4}}, 6, 0},
         {"class 0", 1, {{"HKlasseM", 0}}, 3, fqErrHKlasseMUnzulaessig},
         {"class 0, 2006", 3, {{"HKlasseM", 0}}, 3, 0},
@@ -356,6 +362,10 @@ TEST(RecordsRuns, RunRules)
          {fqErrVKNrLength, 0, 0, 0, 0}},
         {"tape of 4, ISYBAU 2006", 3, {{"VKassetteNr", QStringLiteral("1234")}}, {0, 0, 0, 0, 0}},
         {"tape of 3", 1, {{"VKassetteNr", QStringLiteral("123")}}, {0, 0, 0, 0, 0}},
+        {"tape of 3 ending on a pair",
+         1,
+         {{"VKassetteNr", QString(QStringLiteral("12") + QString::fromUcs4(U"\U0001F6B0"))}},
+         {0, 0, 0, 0, 0}},
         {"no tape", 3, {{"VKassetteNr", QString()}}, {fqErrVKNr, 0, 0, 0, 0}},
         {"lower-case direction", 1, {{"InspRichtung", QStringLiteral("o")}}, {0, fqErrInRiZul, 0, 0, 0}},
         {"no direction", 1, {{"InspRichtung", QVariant()}}, {0, fqErrInRiZul, 0, 0, 0}},

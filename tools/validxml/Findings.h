@@ -24,6 +24,13 @@ constexpr int kMaxFindings = 100;
 
 Result validate(const QString& xmlPath, const QString& schemaPath);
 
+// The same validation of a document that comes on the file descriptor fd (standard input) while it
+// is written, with the same findings as that of the finished file: its first bytes are checked for
+// an encoding that contradicts itself, an entity declared in its prolog ends the parse with its
+// refusal, and its bytes pass the same watch of the markup. The stream is read to its end whatever
+// is found, so that its writer can always write the whole document.
+Result validateStream(int fd, const QString& schemaPath);
+
 // One finding as the output line "Zeile <line>, Spalte <column>: <text>".
 QString lineOf(const Finding& f);
 

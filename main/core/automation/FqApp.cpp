@@ -81,7 +81,11 @@ bool FqApp::CloseDatabase()
     mainprogram::RefuseWhileBusy(kSource);
     servermode::Call call(kSource);
     const bool closed = modDBUtil::CloseProjectDb(true, false);
-    call.finish();
+    // The answer says whether the project is closed: a close that happened answers True, also when
+    // its message says what it had to give up (a transaction left open), recorded as every box of
+    // the server; a close that is refused fails with its error, which says the project stays open.
+    if (!closed)
+        call.finish();
     return closed;
 }
 

@@ -10,7 +10,8 @@
 // In server mode every member runs as an automation call: a failure the program would show in a
 // message box reaches the client as a com::ComError instead (ServerMessages.h); only hello shows
 // its box. OpenDatabase answers False when the project cannot be opened (its message recorded as
-// every box of the server is), as its open routine does. OpenDatabase and CloseDatabase are
+// every box of the server is), as its open routine does; so does an open whose close of the
+// project before it is refused (that project stays open). OpenDatabase and CloseDatabase are
 // refused at once while an operation of another caller runs (mainprogram::RefuseWhileBusy): an
 // import of another client, say.
 
@@ -52,10 +53,12 @@ public:
     // OpenProjectDb(strDBDatei, True, True, False): True when the project is open, False when it
     // cannot be opened (after its message).
     Q_INVOKABLE bool OpenDatabase(const QString& strDBDatei);
-    // CloseProjectDb(True, False). True when the project is closed, also when only its compaction
-    // was refused (a notice, no error of the call). A close that is refused leaves the project open:
-    // stand-alone the answer is False after the message; in server mode the call fails with the
-    // error, which begins "Das Projekt '<path>' konnte nicht geschlossen werden und bleibt geöffnet.".
+    // CloseProjectDb(True, False). True when the project is closed, also when its compaction was
+    // refused or it rolled back a transaction left open (its message, which begins "Das Projekt
+    // '<path>' wurde geschlossen, aber", is recorded; no error of the call). A close that is refused
+    // leaves the project open: stand-alone the answer is False after the message; in server mode
+    // the call fails with the error, which begins "Das Projekt '<path>' konnte nicht geschlossen
+    // werden und bleibt geöffnet.".
     Q_INVOKABLE bool CloseDatabase();
     // A message box "hello" with the program's title: the test of the automation connection.
     Q_INVOKABLE void hello();

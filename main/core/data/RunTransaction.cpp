@@ -54,21 +54,11 @@ QString TransactionEndedMessage(const QString& run)
            QStringLiteral(" beendet; es wurde nichts gespeichert.");
 }
 
-QString PendingTransactionMessage(const QString& file)
-{
-    return QStringLiteral("Im Projekt '") + file +
-           QStringLiteral("' war beim Schließen noch eine Transaktion geöffnet. Ihre Änderungen wurden nicht "
-                          "gespeichert, sondern verworfen; das Projekt enthält den zuletzt gespeicherten "
-                          "Stand.");
-}
-
-bool PendingTransactionDiscarded(const QString& file)
+bool RollBackPendingTransaction()
 {
     if (!TransactionOpen())
         return false;
     catalogue().connFQ()->rollbackTrans();
-    forms::MsgBox(PendingTransactionMessage(file), forms::vbExclamation, QStringLiteral("Fehler"),
-                  ownerOfRunTransactionBoxes());
     return true;
 }
 

@@ -6,9 +6,9 @@
 // transaction's work, not by the run, and a close would discard them. Such a run is refused
 // instead, with a message, and writes nothing.
 //
-// The close of a project rolls back a transaction left open on the connection and says so
-// (PendingTransactionDiscarded): what such a transaction holds was never finished by whoever
-// began it, and the file keeps what was last committed.
+// The close of a project rolls back a transaction left open on the connection
+// (RollBackPendingTransaction) and says so: what such a transaction holds was never finished by
+// whoever began it, and the file keeps what was last committed.
 //
 // All on the user-interface thread.
 
@@ -32,13 +32,10 @@ bool RefuseInForeignTransaction(const QString& run, bool& shown);
 // error), so that nothing of the run is stored.
 QString TransactionEndedMessage(const QString& run);
 
-// The message of a close that rolled back a transaction left open on the project's connection.
-QString PendingTransactionMessage(const QString& file);
-
 // At the close of a project: rolls back a transaction left open on the project connection, so that
 // what follows (the ID counters, the error log's purge) is stored and the file keeps what was last
-// committed; shows PendingTransactionMessage (title "Fehler", exclamation icon) and returns true.
-// False when none was open.
-bool PendingTransactionDiscarded(const QString& file);
+// committed, and returns true; false when none was open. The close says so, as it knows then
+// whether the project is closed.
+bool RollBackPendingTransaction();
 
 } // namespace runtransaction

@@ -200,9 +200,13 @@ bool OpenProjectDb(QString& strDatei, bool bAddToMRU, bool bShowProgress, bool b
 
     // A project that another program has open is refused, and the one that is open stays open; the
     // lock marks the project as open here until its close has ended. The project that is open is
-    // closed first when it is the one to open.
-    if (cat.isOpen() && projectLock() && projectLock()->isFor(strDatei))
+    // closed first when it is the one to open; a close that is refused (the disk too full for its
+    // counters) keeps it open and locked, and its message, which says so, is all the open says.
+    if (cat.isOpen() && projectLock() && projectLock()->isFor(strDatei)) {
         CloseProjectDb(true, false);
+        if (cat.isOpen())
+            return false;
+    }
     ProjectLock::Result lockResult = ProjectLock::Result::Unavailable;
     std::unique_ptr<ProjectLock> lock = ProjectLock::acquire(strDatei, &lockResult);
     if (lockResult == ProjectLock::Result::InUse) {
@@ -218,9 +222,18 @@ bool OpenProjectDb(QString& strDatei, bool bAddToMRU, bool bShowProgress, bool b
             main->repaint();
         modUtil::SetMainCaption(QString());
 
-        // 6, 7: the project before is closed, the connection opened on the file.
-        if (cat.isOpen())
+        // 6, 7: the project before is closed, the connection opened on the file. A close that is
+        // refused leaves that project open, with its lock and its caption: the open ends here, and
+        // the close's message, which says that the project stays open, is the one the user gets
+        // (the lock taken for the new file goes with this scope).
+        if (cat.isOpen()) {
             CloseProjectDb(true, false);
+            if (cat.isOpen()) {
+                progress.unload();
+                status.Bereit();
+                return false;
+            }
+        }
         // Without the lock (a folder that may not be written) the project is opened for reading
         // only: another program may have it open, and its changes could not be saved there anyway.
         const bool unlocked = !lock;
@@ -336,13 +349,14 @@ bool CloseProjectDb(bool bCompact, bool bKeepTree)
         return false;
     const mainprogram::ProjectChange change(mainprogram::Activity::Close);
     FQStatusBar& status = FQStatusBar::instance();
+    bool discarded = false;
     try {
         status.Text(QStringLiteral("Schließe Projekt..."));
-        // A transaction left open on the connection, which its routine never ended, is rolled back
-        // and said so: the file keeps what was last committed, what the close stores (the ID
-        // counters, the purge of the error log) is stored, and the close reports the loss.
-        const bool discarded = catalogue().isOpen() && runtransaction::PendingTransactionDiscarded(
-                                                           catalogue().connFQ()->dataSource());
+        // A transaction left open on the connection, which its routine never ended, is rolled back:
+        // the file keeps what was last committed, and what the close stores (the ID counters, the
+        // purge of the error log) is stored. The message that says so comes when the close has
+        // ended, and says too whether the project is closed.
+        discarded = catalogue().isOpen() && runtransaction::RollBackPendingTransaction();
         services::DialogManager().DeleteAll();
         services::AuswahlManager().DeleteForm();
         services::ErrorFormManager().DeleteForm();
@@ -382,6 +396,11 @@ bool CloseProjectDb(bool bCompact, bool bKeepTree)
             main->ClearAuswahl();
         }
         status.Bereit();
+        // The close has happened: it is no failure of the close, and the project is not open, so
+        // the message says that first (and an automation client's CloseDatabase answers True).
+        if (discarded)
+            forms::MsgBox(ClosedDiscardingMessage(closedFile), forms::vbExclamation, QStringLiteral("Fehler"),
+                          mainWidget());
 
         // The project is compacted when it was open as the project (strMDB names it; a file whose
         // open failed early, or the old file of a conversion, is not).
@@ -390,7 +409,7 @@ bool CloseProjectDb(bool bCompact, bool bKeepTree)
             CompactClosedProjectDb(globals.strMDB);
         globals.strMDB.clear();
         projectLock().reset();
-        return !discarded;
+        return true;
     } catch (...) {
         RuntimeError error = RuntimeError::Current();
         status.Bereit();
@@ -401,6 +420,8 @@ bool CloseProjectDb(bool bCompact, bool bKeepTree)
             // again in its caption, which its close command cleared.
             const QString file = cat.connFQ()->dataSource();
             error.Description = NotClosedMessage(file) + QStringLiteral("\r\n") + error.Description;
+            if (discarded)
+                error.Description += QStringLiteral("\r\n") + DiscardedTransactionSentence();
             modUtil::SetMainCaption(file);
             if (cat.connFQ()->isReadOnly()) {
                 if (MainWindowHost* main = frmMain())
@@ -418,6 +439,21 @@ QString NotClosedMessage(const QString& strDatei)
 {
     return QStringLiteral("Das Projekt '") + strDatei +
            QStringLiteral("' konnte nicht geschlossen werden und bleibt geöffnet.");
+}
+
+QString DiscardedTransactionSentence()
+{
+    return QStringLiteral("Eine Transaktion, die beim Schließen noch geöffnet war, wurde verworfen: Ihre "
+                          "Änderungen wurden nicht gespeichert; das Projekt enthält den zuletzt "
+                          "gespeicherten Stand.");
+}
+
+QString ClosedDiscardingMessage(const QString& strDatei)
+{
+    return QStringLiteral("Das Projekt '") + strDatei +
+           QStringLiteral("' wurde geschlossen, aber eine Transaktion, die beim Schließen noch geöffnet "
+                          "war, wurde verworfen.\r\nIhre Änderungen wurden nicht gespeichert; das Projekt "
+                          "enthält den zuletzt gespeicherten Stand.");
 }
 
 void OptimizeIdField(const ado::RecordsetPtr& rs)

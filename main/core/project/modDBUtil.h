@@ -33,17 +33,19 @@ namespace modDBUtil {
 // (IsProjectFile) with "'<path>' ist keine Projektdatei von FQ." (one that another program holds
 // locked with ProjectFileRefusal's text), and a project that another FQ program has open (its
 // ProjectLock is held there): "Das Projekt '<path>' ist bereits in einem anderen FQ-Programm
-// geöffnet."; the project that is open stays open in these cases. Otherwise the open
-// project is closed, the project's lock taken (and what interrupted compactions left beside the file
-// removed), the file opened and upgraded, converted when bConvert, the catalogue bound and opened,
-// and the reference lookups, the explorer tree, the ID counters, the caption, the recent-files list
-// (bAddToMRU), the selection list, the main window's commands and the section graphic set up for it.
-// bShowProgress shows the progress window "Datenbank öffnen" (its cancel button disabled). A
-// write-protected file (IsWriteProtected), and a project whose lock cannot be taken because no lock
-// file can be made beside it (a write-protected folder), is opened for reading only, without its
-// upgrade: the caption ends with " (schreibgeschützt)" and a notice says why (ReadOnlyNotice); every
-// save is refused by the data layer. So is a file whose upgrade or repair of the ID counters cannot
-// be written (a full disk: NotWrittenNotice). The rows a user changed that the upgrade kept, and the
+// geöffnet."; the project that is open stays open in these cases. Otherwise the open project is
+// closed (a close that is refused keeps it open and locked, and the open stops there with False:
+// the close's message, which begins with NotClosedMessage, is the only one), the project's lock
+// taken (and what interrupted compactions left beside the file removed), the file opened and
+// upgraded, converted when bConvert, the catalogue bound and opened, and the reference lookups, the
+// explorer tree, the ID counters, the caption, the recent-files list (bAddToMRU), the selection
+// list, the main window's commands and the section graphic set up for it. bShowProgress shows the
+// progress window "Datenbank öffnen" (its cancel button disabled). A write-protected file
+// (IsWriteProtected), and a project whose lock cannot be taken because no lock file can be made
+// beside it (a write-protected folder), is opened for reading only, without its upgrade: the
+// caption ends with " (schreibgeschützt)" and a notice says why (ReadOnlyNotice); every save is
+// refused by the data layer. So is a file whose upgrade or repair of the ID counters cannot be
+// written (a full disk: NotWrittenNotice). The rows a user changed that the upgrade kept, and the
 // steps of it that failed, are named after the open (UpgradeNotice) and in the error log. Any other
 // failure is shown, no project is open afterwards and the result is False.
 // While a long operation runs (mainprogram::LongOperation), or an open or close of another caller
@@ -56,18 +58,28 @@ bool OpenAndConvertProjectDb(QString& strDatei, bool bAddToMRU, bool bShowProgre
 // write-protected file), clears the explorer tree unless bKeepTree, closes the connection, resets
 // the main window, compacts the file when bCompact and the setting Compact are on (never a
 // write-protected file; CompactClosedProjectDb), and lets go of the project's lock. Without an open
-// project it only resets the main window. True unless an error occurred (it is shown). An error
-// before the connection is closed (the disk too full for the counters) refuses the close: the
-// project stays open with its explorer tree and its caption, and the error shown begins with
-// NotClosedMessage. A transaction left open on the project's connection is rolled back first and
-// said so (title "Fehler"), and the close, which goes on, returns False: what that transaction held
-// is lost.
+// project it only resets the main window. True when the close has happened, False after an error
+// (it is shown). An error before the connection is closed (the disk too full for the counters)
+// refuses the close: the project stays open with its explorer tree and its caption, and the error
+// shown begins with NotClosedMessage. A transaction left open on the project's connection is rolled
+// back first, so that what that transaction held is lost: a close that goes on says so once it has
+// ended, with ClosedDiscardingMessage (exclamation icon, title "Fehler"), and returns True; a close
+// that is refused adds DiscardedTransactionSentence to its error.
 // While a long operation runs, or an open or close of another caller, it does nothing and returns
 // False.
 bool CloseProjectDb(bool bCompact, bool bKeepTree);
 // The first line of the error of a refused close: "Das Projekt '<path>' konnte nicht geschlossen
 // werden und bleibt geöffnet."
 QString NotClosedMessage(const QString& strDatei);
+// The message of a close that rolled back a transaction left open: "Das Projekt '<path>' wurde
+// geschlossen, aber eine Transaktion, die beim Schließen noch geöffnet war, wurde verworfen.", a line
+// break and "Ihre Änderungen wurden nicht gespeichert; das Projekt enthält den zuletzt gespeicherten
+// Stand."
+QString ClosedDiscardingMessage(const QString& strDatei);
+// The same for a close that is refused, as the last line of its error: "Eine Transaktion, die beim
+// Schließen noch geöffnet war, wurde verworfen: Ihre Änderungen wurden nicht gespeichert; das
+// Projekt enthält den zuletzt gespeicherten Stand."
+QString DiscardedTransactionSentence();
 
 // The notice of a project opened for reading only: "Die Datei '<path>' ist schreibgeschützt.", or
 // with bNoLock (its lock could not be taken) "Der Ordner '<folder>' ist schreibgeschützt: FQ kann

@@ -196,8 +196,13 @@ bool CreateProjectDb(const QString& strDatei)
         // The file being replaced must not be open while it is replaced.
         ProjectCatalogue& cat = catalogue();
         if (cat.isOpen() && QFileInfo::exists(strDatei) &&
-            canonical(cat.connFQ()->dataSource()) == canonical(strDatei))
-            CloseProjectDb(true, false);
+            canonical(cat.connFQ()->dataSource()) == canonical(strDatei)) {
+            // a close that is refused keeps the file open, as its message says
+            if (!CloseProjectDb(true, false) && cat.isOpen()) {
+                status.Bereit();
+                return false;
+            }
+        }
         // Nor may another program have it open: replacing it there would pull the file away from
         // under that program's edits.
         if (QFileInfo::exists(strDatei)) {

@@ -123,7 +123,7 @@ bool UntersuchungHasOtherVersion(const QString& name, const QString& liegenschaf
 using Controls = QList<QWidget*>;
 
 // Validate handlers of text boxes: an empty text passes; a failing text shows its message and sets
-// Cancel (a passing one leaves it).
+// Cancel (a passing one leaves it). A length is counted in characters, as the columns count them.
 void CheckTimeInput(QWidget* textBox, bool& Cancel);
 void CheckDateInput(QWidget* textBox, bool& Cancel);
 void CheckNumberInput(QWidget* textBox, bool& Cancel);
@@ -149,8 +149,9 @@ QWidget* FindControlByDataField(const QString& fieldName, const Controls& contro
 // Binds the window's check boxes, text boxes, combo boxes, date pickers and status controls that
 // have a DataField to the command catalogue: their property "DataSource" becomes "DE".
 void BindControlsToDE(QWidget* window);
-// MaxLength of every text box bound to a text column := the column's defined size. A DataField
-// that the recordset lacks raises to the caller.
+// The length limit of every text box bound to a text column := the column's defined size, counted
+// in characters as the column counts them (forms::setCharLimit). A DataField that the recordset
+// lacks raises to the caller.
 void SetMaxLengths(const Controls& controls, const ado::RecordsetPtr& rs);
 bool FieldsNeedCheck(int changeCount, const ado::FieldList& changedFields);
 // Selects every row of a grid.

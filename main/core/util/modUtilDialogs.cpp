@@ -9,6 +9,7 @@
 #include "basic/Basic.h"
 #include "com/ComError.h"
 #include "errors/ErrorMessage.h"
+#include "forms/CharLimit.h"
 #include "forms/MsgBox.h"
 
 #include <QAbstractButton>
@@ -215,7 +216,7 @@ void CheckNumberInput(QWidget* textBox, bool& Cancel)
 void CheckLengthInput(QWidget* textBox, int16_t maxLength, bool& Cancel)
 {
     const QString text = textOf(textBox);
-    if (!text.isEmpty() && text.size() > maxLength)
+    if (!text.isEmpty() && basic::CharCount(text) > maxLength)
         failInput(textBox, QStringLiteral("Das Feld darf höchstens %1 Zeichen enthalten!").arg(maxLength),
                   forms::vbCritical, Cancel);
 }
@@ -356,7 +357,7 @@ void SetMaxLengths(const Controls& controls, const ado::RecordsetPtr& rs)
             continue;
         const ado::Field f = rs->field(name); // raises for a column the recordset lacks
         if (f.type() == ado::adVarWChar)
-            line->setMaxLength(f.definedSize());
+            forms::setCharLimit(line, f.definedSize());
     }
 }
 

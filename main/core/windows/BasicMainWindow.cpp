@@ -261,7 +261,10 @@ void BasicMainWindow::cmdNeu()
     const forms::FileDialogResult chosen = forms::ShowSave(options);
     if (!chosen)
         return;
-    modDBUtil::CloseProjectDb(true, false);
+    // A close that the disk refused leaves the project open, as its message says: no new project
+    // is made beside it.
+    if (!modDBUtil::CloseProjectDb(true, false) && catalogue().isOpen())
+        return;
     modDBUtil::CreateProjectDb(chosen.path);
 }
 

@@ -7,9 +7,9 @@
 //    observation, a remark; records::DroppedRun) is named in the error log, 152 for each
 //    observation and 153 for the remark a user typed (records::TypedValues), so that the user can
 //    enter it again;
-//  - the manual class a user typed into a section that an import wrote, which its re-import resets
-//    with the other results (TabUHaltung::TakeDroppedManualClass), is named (156) unless the file
-//    brings the same class again.
+//  - the manual class a user typed into a section or a manhole that an import wrote, which its
+//    re-import resets with the other results (TakeDroppedManualClass of TabUHaltung and
+//    TabUSchacht), is named (156) unless the file brings the same class again.
 
 #include "records/RecordFrame.h"
 
@@ -72,8 +72,8 @@ QVariantList DroppedObservationParameters(const QString& kind, const QString& na
 QVariantList DroppedRemarkParameters(const QString& kind, const QString& name, const records::DroppedRun& run,
                                      const QString& tail);
 
-// The parameters of 156 for the manual class of a section that a re-import reset: the kind and the
-// name of the section and the class, fitted with the logger's tail.
+// The parameters of 156 for the manual class of a section or a manhole that a re-import reset: the
+// kind and the name of the record and the class, fitted with the logger's tail.
 QVariantList DroppedClassParameters(const QString& kind, const QString& name, const QVariant& klasse,
                                     const QString& tail);
 

@@ -746,6 +746,14 @@ void FixedColumnImport::NameDroppedRuns(const std::vector<records::DroppedRun>& 
     }
 }
 
+void FixedColumnImport::NameDroppedClass(const QVariant& dropped, const QVariant& stored, const QString& kind,
+                                         const QString& name)
+{
+    if (!basic::IsNull(dropped) && !exchange::SameValue(dropped, stored))
+        LogDateiFehler(exchange::kWarnClassDropped,
+                       exchange::DroppedClassParameters(kind, name, dropped, exchange::FileTail(AktFeld())));
+}
+
 FixedColumnImport::SurveyDay FixedColumnImport::ReadSurveyDay()
 {
     SurveyDay day;

@@ -277,6 +277,11 @@ protected:
     // section or manhole file carry none, so the file never brings it again).
     void NameDroppedRuns(const std::vector<records::DroppedRun>& dropped, const QString& kind,
                          const QString& name);
+    // Names the manual class a user typed that the record class reset with the results of the runs
+    // the file's run replaces (TakeDroppedManualClass; Null for none), 156, unless the record holds
+    // the same class again from the file (stored, the column after the record was written).
+    void NameDroppedClass(const QVariant& dropped, const QVariant& stored, const QString& kind,
+                          const QString& name);
     // The survey-day record from column 5 on: the date (131 and today when it is no date of the
     // allowed range), the place and the firm (a single blank when blank).
     struct SurveyDay {

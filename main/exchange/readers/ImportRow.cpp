@@ -15,7 +15,10 @@
 #include "com/ComError.h"
 #include "com/ErrorTraps.h"
 
+#include <QScopeGuard>
+
 #include <exception>
+#include <vector>
 
 namespace exchange {
 
@@ -149,8 +152,24 @@ int32_t CheckAfterImport(const checks::ImportStart& start, const std::function<i
     const QString stored = QStringLiteral("\r\nDie importierten Daten sind gespeichert.");
     if (checked)
         *checked = true; // (a failure on the way may have left changes behind)
+    // The shared recordsets whose rows nobody had read before the check read them for it: they let
+    // them go again when it ends, so that a project held open after an import costs the memory of
+    // what is shown, not that of every row the check read.
+    std::vector<ado::RecordsetPtr> readForTheCheck;
+    const auto letGo = qScopeGuard([&readForTheCheck] {
+        for (const ado::RecordsetPtr& rs : readForTheCheck)
+            try {
+                if (rs->isOpen() && !rs->rowsPending())
+                    rs->releaseRows();
+            } catch (...) {
+                // kept as read: a statement that cannot be prepared now fails its next use as well
+            }
+    });
     try {
         modDBUtil::RequeryAllRecordsets(withDeferredLog(upToDate));
+        for (const ado::RecordsetPtr& rs : catalogue().openRecordsets())
+            if (rs->rowsUnread())
+                readForTheCheck.push_back(rs);
         Checker checker;
         checker.setImportStart(start);
         // The check reads the imported rows once into the rows it holds (a run's observations all

@@ -496,6 +496,13 @@ void IsyBau2006ZustReader::ReadSchacht(const xml::Node& anlage)
             m_schacht->setValueIfOther(QStringLiteral("UntersuchungId"), m_untersuchungId);
             t.value(QStringLiteral("ImportID"), m_importId);
             m_schacht->Update();
+            // The manual class a user typed, reset with the results the file replaces, is named
+            // unless the file brings it again.
+            const QVariant dropped = m_schacht->TakeDroppedManualClass();
+            if (!basic::IsNull(dropped) && !exchange::SameValue(dropped, m_schacht->Value(QStringLiteral("SKlasseM"))))
+                LogXmlError(exchange::kWarnClassDropped, anlage, kSchacht, name,
+                            exchange::DroppedClassParameters(exchange::kKindSchacht, name, dropped,
+                                                             exchange::XmlTail(kSchacht, name)));
         }
         id = basic::CLng(m_schacht->Value(QStringLiteral("Id")));
     } catch (const std::exception& e) {

@@ -447,11 +447,8 @@ int32_t Isybau96HReader::ReadHaltung(int32_t lUntersuchungId, int32_t lUntersuch
         m_haltung->Update();
         // The manual class a user typed, reset with the results the file replaces, is named unless
         // the file brings it again.
-        const QVariant dropped = m_haltung->TakeDroppedManualClass();
-        if (!basic::IsNull(dropped) && !exchange::SameValue(dropped, m_haltung->Value(QStringLiteral("HKlasseM"))))
-            LogDateiFehler(exchange::kWarnClassDropped,
-                           exchange::DroppedClassParameters(exchange::kKindHaltung, strName, dropped,
-                                                            exchange::FileTail(AktFeld())));
+        NameDroppedClass(m_haltung->TakeDroppedManualClass(), m_haltung->Value(QStringLiteral("HKlasseM")),
+                         exchange::kKindHaltung, strName);
         m_zustand->setValue(QStringLiteral("UHaltungID"), haltungId);
         try {
             m_zustand->Update();

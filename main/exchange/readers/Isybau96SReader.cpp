@@ -339,6 +339,10 @@ int32_t Isybau96SReader::ReadSchacht(int32_t lUntersuchungId, int32_t lUntersuch
                     m_schacht->setValue(QStringLiteral("SKlasseA"), klasseA);
                     m_schacht->setValue(QStringLiteral("SKlasseM"), klasseM);
                     m_schacht->Update();
+                    // The manual class a user typed, reset with the results the file replaces, is
+                    // named unless the file brings it again.
+                    NameDroppedClass(m_schacht->TakeDroppedManualClass(),
+                                     m_schacht->Value(QStringLiteral("SKlasseM")), exchange::kKindSchacht, name);
                 }
             }
         } else {
@@ -357,6 +361,9 @@ int32_t Isybau96SReader::ReadSchacht(int32_t lUntersuchungId, int32_t lUntersuch
                     m_schacht->setValueIfOther(QStringLiteral("UntersuchungID"), lUntersuchungId);
                     m_schacht->setValueIfOther(QStringLiteral("Name"), name);
                     m_schacht->Update();
+                    // (a manhole without its line of classes keeps no class a user typed)
+                    NameDroppedClass(m_schacht->TakeDroppedManualClass(),
+                                     m_schacht->Value(QStringLiteral("SKlasseM")), exchange::kKindSchacht, name);
                 }
             }
             in().reReadLine();

@@ -195,6 +195,8 @@ void IsyXMLFile::flushBuffer()
 {
     if (m_writeError != 0)
         throwWriteFailure(m_writeError);
+    if (m_copy && !m_buffer.empty())
+        m_copy(m_buffer.data(), m_buffer.size());
     size_t done = 0;
     while (done < m_buffer.size()) {
         const ssize_t written = ::write(m_fd, m_buffer.data() + done, m_buffer.size() - done);
@@ -242,6 +244,7 @@ void IsyXMLFile::CloseFile()
     m_dateiName.clear();
     clearOpen();
     m_writeError = 0;
+    m_copy = nullptr;
 }
 
 QString IsyXMLFile::WrittenFile() const
@@ -257,6 +260,7 @@ void IsyXMLFile::DiscardFile()
     m_writeError = 0;
     m_dateiName.clear();
     clearOpen();
+    m_copy = nullptr;
 }
 
 void IsyXMLFile::beginLine(bool indent)

@@ -37,6 +37,7 @@
 #include <QVariant>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,6 +69,11 @@ public:
     void Flush();
     // Closes the file and drops it: the target stays as it was. Empties DateiName.
     void DiscardFile();
+    // Every piece that goes into the file goes to copy as well, in the same order, before it is
+    // written (a check of the document while it is written takes them); until the file is closed
+    // or dropped. An empty copy ends it.
+    using Copy = std::function<void(const char* bytes, size_t size)>;
+    void SetCopy(Copy copy) { m_copy = std::move(copy); }
     bool IsOpen() const { return m_fd >= 0; }
     QString DateiName() const { return m_dateiName; }
     // The file the document is written into until CloseFile puts it in the target's place (empty
@@ -154,6 +160,7 @@ private:
 
     int m_fd = -1;
     std::string m_buffer;
+    Copy m_copy;
     int m_writeError = 0; // errno of the write that failed; 0 while none has
     std::unique_ptr<ExportTarget> m_target;
     QString m_dateiName;

@@ -159,6 +159,13 @@ int32_t Isybau2006Writer::Writex(const QString& strDatei, const QString& strLieg
         report(fail, CannotOpenText(strDatei, m_xml.OpenFailure()));
         return -1;
     }
+    // The document is checked while it is written: the validator reads every piece that goes into
+    // the file as it goes, and has its verdict ready with the last one.
+    m_check = std::make_unique<exchange::StreamValidation>(m_xml.WrittenFile(), SchemaOf(m_format));
+    m_xml.SetCopy([this](const char* bytes, size_t size) {
+        if (m_check)
+            m_check->Feed(bytes, qsizetype(size));
+    });
 
     m_progress = forms::createProgressWindow(mainprogram::mainWindow());
     progress(QStringLiteral("Schreiben einer ISYBAU XML Datei"),
@@ -184,6 +191,7 @@ int32_t Isybau2006Writer::Writex(const QString& strDatei, const QString& strLieg
             if (m_runs == 0) {
                 m_log.Clear();
                 m_xml.DiscardFile();
+                m_check.reset();
                 m_progress->Hide();
                 forms::MsgBox(NothingToExportText(existed ? strDatei : QString()),
                               forms::vbOKOnly | forms::vbInformation, QStringLiteral("Hinweis"));
@@ -194,11 +202,12 @@ int32_t Isybau2006Writer::Writex(const QString& strDatei, const QString& strLieg
             guarded(fail, [&] {
                 m_xml.CloseTo(1);
                 m_xml.WriteEndOfFile();
-                // The whole document is in its file before it is checked and its rows are logged.
+                // The whole document is in its file (and with the validator) before its check ends
+                // and its rows are logged.
                 m_xml.Flush();
             });
-            // The file is a file of its format only when the schema of its version says so. It is
-            // checked before it takes the target's place, so that the rows of the check go with it.
+            // The file is a file of its format only when the schema of its version says so. Its
+            // check ends before it takes the target's place, so that the rows of the check go with it.
             result = m_problems + CheckFile();
             // The rows are written, the file takes the target's place, and the rows are stored.
             m_log.Write(m_datei, [&] { m_xml.CloseFile(); });
@@ -212,6 +221,7 @@ int32_t Isybau2006Writer::Writex(const QString& strDatei, const QString& strLieg
             report(fail, isybau::ErrorDescription(e)); // the rows cannot be stored: no file either
         }
         m_log.Clear();
+        m_check.reset();
         if (m_failed) {
             m_xml.DiscardFile();
             m_progress->Hide();
@@ -233,7 +243,8 @@ int32_t Isybau2006Writer::CheckFile()
         m_progress->SetMeldung2(QStringLiteral("Die Datei wird geprüft ..."));
     QString findings;
     const QString schema = SchemaOf(m_format);
-    const exchange::XmlValidation checked = exchange::ValidateXmlFile(m_xml.WrittenFile(), schema, &findings);
+    const exchange::XmlValidation checked =
+        m_check ? m_check->Finish(&findings) : exchange::XmlValidation::NotStarted;
     if (checked == exchange::XmlValidation::Valid)
         return 0;
     if (checked == exchange::XmlValidation::NotStarted) {

@@ -31,13 +31,15 @@
 //    Inspektionsdatum and is logged as lacking its date (916), in either format;
 //  - a drainage kind, profile or repair method of the program's lists that the 2013-02 lists do not
 //    know is left out (914, 915);
-//  - once written, the file is checked against the shipped schema of its version
-//    (Schema/0610-export.xsd, Schema/1302-export.xsd) by the outside validator: each finding is
-//    logged once with its first place in the file and the count of its places (916), a validator
-//    that cannot run is logged too.
+//  - the file is checked against the shipped schema of its version (Schema/0610-export.xsd,
+//    Schema/1302-export.xsd) by the outside validator, which reads the document while it is
+//    written (exchange::StreamValidation) and gives the findings a check of the finished file
+//    gives: each finding is logged once with its first place in the file and the count of its
+//    places (916), a validator that cannot run is logged too.
 // The rows are kept while the export runs and go into the log with the file (ExportLog.h): the
-// whole document is written and checked, its rows are written, the file takes the target's place,
-// and the rows are stored; an export that fails or is killed leaves none of them in the log.
+// whole document is written and its check ended, its rows are written, the file takes the
+// target's place, and the rows are stored; an export that fails or is killed leaves none of them
+// in the log (and stops its validator).
 //
 // The sections, manholes, runs, observations, films and survey days of each survey are read once,
 // for that survey alone, into recordsets of the writer's own (SurveyRows.h), in the order of the
@@ -68,6 +70,10 @@
 #include <set>
 #include <unordered_map>
 #include <utility>
+
+namespace exchange {
+class StreamValidation;
+}
 
 class Isybau2006Writer {
 public:
@@ -137,7 +143,8 @@ private:
     QVariant PublishedLining(const Origin& origin, const QVariant& id);
     // Logs the text (916) for the record, once for each kind of row and field.
     void LogOnce(const QString& kind, const Origin& origin, const QString& field, const QString& text);
-    // The check of the written file against the shipped schema of its version; the rows it logged.
+    // The end of the check of the written file against the shipped schema of its version; the rows
+    // it logged.
     int32_t CheckFile();
     Origin PropertyOrigin() const;
     Origin SurveyOrigin() const;
@@ -219,6 +226,7 @@ private:
     QHash<qint64, QString> m_codeTexts; // CodeText of the document, by id and kind (manhole or not)
 
     IsyXMLFile m_xml;
+    std::unique_ptr<exchange::StreamValidation> m_check; // of the document being written
     std::unique_ptr<forms::ProgressWindow> m_progress;
 
     QString m_datei;

@@ -12,6 +12,7 @@
 #include "com/ComError.h"
 #include "controls/FqDBNavigation.h"
 #include "forms/Binding.h"
+#include "forms/CharLimit.h"
 #include "forms/EventPump.h"
 #include "forms/MsgBox.h"
 #include "forms/Twips.h"
@@ -144,13 +145,13 @@ frmVideo::frmVideo(QWidget* owner)
     txtID->setReadOnly(true);
     txtID->setFrame(false);
     txtFilmname = edit(body, "txtFilmname");
-    txtFilmname->setMaxLength(255);
+    forms::setCharLimit(txtFilmname, 255); // characters, as the columns count them
     dbcFullUntersuchungName = new QComboBox(body);
     dbcFullUntersuchungName->setObjectName(QStringLiteral("dbcFullUntersuchungName"));
     txtFilmpfad = edit(body, "txtFilmpfad");
-    txtFilmpfad->setMaxLength(255);
+    forms::setCharLimit(txtFilmpfad, 255);
     txtVideoablagereferenz = edit(body, "txtVideoablagereferenz");
-    txtVideoablagereferenz->setMaxLength(10);
+    forms::setCharLimit(txtVideoablagereferenz, 10);
     txtFramesProSek = edit(body, "txtFramesProSek");
     tstStartframe = edit(body, "tstStartframe");
     txtEndframe = edit(body, "txtEndframe");

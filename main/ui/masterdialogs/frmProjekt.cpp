@@ -5,6 +5,8 @@
 #include "core/data/TabVariablen.h"
 #include "core/windows/HtmlHelp.h"
 
+#include "basic/Basic.h"
+#include "forms/CharLimit.h"
 #include "forms/Twips.h"
 
 #include <QGridLayout>
@@ -50,7 +52,7 @@ frmProjekt::frmProjekt(QWidget* owner) : QDialog(owner), m_variablen(std::make_u
     grid->setSizeConstraint(QLayout::SetFixedSize); // a fixed frame that fits its fields
     auto line = [this](int maxLength) {
         auto* box = new QLineEdit(this);
-        box->setMaxLength(maxLength);
+        forms::setCharLimit(box, maxLength); // characters, as the project's values count them
         return box;
     };
     auto locked = [this] {
@@ -85,8 +87,8 @@ frmProjekt::frmProjekt(QWidget* owner) : QDialog(owner), m_variablen(std::make_u
     txtPLZ->installEventFilter(this);
     connect(txtBemerkung, &QPlainTextEdit::textChanged, this, [this] {
         const QString text = txtBemerkung->toPlainText();
-        if (text.size() > kBemerkungMax)
-            txtBemerkung->setPlainText(text.left(kBemerkungMax));
+        if (text.size() > kBemerkungMax && basic::CharCount(text) > kBemerkungMax)
+            txtBemerkung->setPlainText(basic::LeftChars(text, kBemerkungMax).toString());
     });
 
     int row = 0;

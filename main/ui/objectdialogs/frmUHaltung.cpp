@@ -152,6 +152,9 @@ void frmUHaltung::buildWindow()
     auto* header = new QGridLayout();
     layout->addLayout(header);
     txtName = edit("txtName", this, false, false, true);
+    // Wide enough for a name of the column's 30 characters (of the width of digits), which the
+    // box would otherwise show only in part.
+    txtName->setMinimumWidth(txtName->fontMetrics().horizontalAdvance(QString(30, QLatin1Char('0'))) + 12);
     dbcFullUntersuchungName = combo("dbcFullUntersuchungName", this);
     txtIsyVersion = edit("txtIsyVersion", this, true, false, true);
     txtID = edit("txtID", this, true, true);

@@ -266,8 +266,8 @@ void frmUHaltung::ClearErrorMarks()
         modUtil::ResetErrorColors(GetRegMember(reg));
 }
 
-// The name may be neither empty nor longer than its column: a longer name is refused with the
-// message of the length check, never cut.
+// The name may be neither empty nor longer than its column (in characters, as the column counts
+// them): a longer name is refused with the message of the length check, never cut.
 bool frmUHaltung::CheckNameInput(bool& Cancel)
 {
     const QString name = txtName->text();
@@ -280,7 +280,7 @@ bool frmUHaltung::CheckNameInput(bool& Cancel)
             return false;
         }
         const int size = mRs ? mRs->field(QStringLiteral("Name")).definedSize() : 0;
-        if (size > 0 && name.size() > size) {
+        if (size > 0 && basic::CharCount(name) > size) {
             mDoActivateEvent = false;
             modUtil::CheckLengthInput(txtName, int16_t(size), Cancel);
             return false;

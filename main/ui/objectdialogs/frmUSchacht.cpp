@@ -199,7 +199,9 @@ void frmUSchacht::buildWindow()
     m_zustandBinding = new forms::BindingSet(this);
     m_schachtBinding->setDataSource(mRs);
     m_zustandBinding->setDataSource(mRsZustand);
-    // What the user types into the run's remark is noted: a re-import that replaces the run names it.
+    // What the user types into the manual class and into the run's remark is noted: a re-import
+    // that replaces them names it.
+    objdlg::noteTyped(m_schachtBinding, QStringLiteral("USchacht"), records::kTypedManholeClass);
     objdlg::noteTyped(m_zustandBinding, QStringLiteral("Zustand_Schacht"), records::kTypedRemark);
     auto& bs = *m_schachtBinding;
     auto& bz = *m_zustandBinding;
@@ -1111,11 +1113,12 @@ void frmUSchacht::CheckNameInput(bool& Cancel)
 
 void frmUSchacht::CheckNameLength(bool& Cancel)
 {
-    // A name longer than its column is refused, never cut: the user decides what to keep.
+    // A name longer than its column (in characters, as the column counts them) is refused, never
+    // cut: the user decides what to keep.
     if (Cancel || !onRow())
         return;
     const int size = mRs->field(QStringLiteral("Name")).definedSize();
-    if (size > 0 && txtName->text().size() > size) {
+    if (size > 0 && basic::CharCount(txtName->text()) > size) {
         modUtil::CheckLengthInput(txtName, int16_t(size), Cancel);
         if (Cancel)
             m_doActivateEvents = false;

@@ -19,6 +19,7 @@
 #include "com/ComError.h"
 #include "controls/FileSelector.h"
 #include "controls/FqDBNavigation.h"
+#include "forms/CharLimit.h"
 #include "forms/Lists.h"
 #include "forms/MsgBox.h"
 #include "forms/Twips.h"
@@ -751,8 +752,10 @@ void ObservationDialog::btnSelBildDatei_Click()
         if (!selector.SelectFile(folder, float(forms::pixelsToTwips(at.x())),
                                  float(forms::pixelsToTwips(at.y())), file))
             return;
-        const int maxLength = txtBildDatei->maxLength();
-        if (file.size() > maxLength) {
+        // (characters, as the column and the box's limit count them)
+        const int limit = forms::charLimit(txtBildDatei);
+        const int maxLength = limit > 0 ? limit : txtBildDatei->maxLength();
+        if (basic::CharCount(file) > maxLength) {
             forms::MsgBox(QStringLiteral("Dateiname zu lang. Der Dateiname darf max. ") +
                               QString::number(maxLength) + QStringLiteral(" Zeichen lang sein."),
                           forms::vbExclamation, QStringLiteral("Fehler"));

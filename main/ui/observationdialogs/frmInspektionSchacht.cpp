@@ -10,6 +10,7 @@
 #include "basic/Basic.h"
 #include "com/ComError.h"
 #include "controls/FqDBNavigation.h"
+#include "forms/CharLimit.h"
 #include "forms/MsgBox.h"
 #include "forms/Placement.h"
 
@@ -164,7 +165,7 @@ frmInspektionSchacht::frmInspektionSchacht(QWidget* owner) : ObservationRecordDi
     ++row;
 
     txtBemerkung = finishCodeTab(g, row, 3);
-    txtBildDatei->setMaxLength(255);
+    forms::setCharLimit(txtBildDatei, 255); // characters, as the column counts them
     // The number checks of the position, quantity and number boxes name their field.
     namedNumberCheck(txtPositionVon, QStringLiteral("Position von"));
     namedNumberCheck(txtPositionBis, QStringLiteral("Position bis"));
