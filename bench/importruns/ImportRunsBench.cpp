@@ -220,6 +220,17 @@ void settle(const QString& path)
 
 // ---- The re-import ---------------------------------------------------------------------------------
 
+// FQ_BENCH_KEEP_PROJECTS names a folder that keeps a copy of the project after each import of the
+// first round (to compare what two builds write, with sqlite3's .dump say).
+void keepReimportCopy(const QString& path, const QString& name)
+{
+    if (!qEnvironmentVariableIsSet("FQ_BENCH_KEEP_PROJECTS"))
+        return;
+    const QString to = QDir(qEnvironmentVariable("FQ_BENCH_KEEP_PROJECTS")).filePath(name);
+    QFile::remove(to);
+    QFile::copy(path, to);
+}
+
 // Whether the project holds the file once: its sections, one run each (of the import importId, the
 // runs of the earlier import gone) and its observations.
 bool holdsTheFileOnce(int thousands, int importId, const QString& survey = QStringLiteral("U"))
@@ -287,6 +298,9 @@ void measureReimport(benchmark::State& state, const std::function<QString()>& ba
                 state.SkipWithError("the first import found problems");
                 return;
             }
+            const QString name = QFileInfo(path).completeBaseName() + QStringLiteral("_%1k").arg(thousands);
+            if (round == 0)
+                keepReimportCopy(path, name + QStringLiteral("_first.fq7"));
             // The least a re-import can add to the first: SQLite's own delete of the earlier runs
             // (and their observations), timed on a copy of the file as the re-import finds it.
             QFile::remove(twin);
@@ -298,6 +312,8 @@ void measureReimport(benchmark::State& state, const std::function<QString()>& ba
                            "DELETE FROM Zustand WHERE UHaltungID = ?");
             QFile::remove(twin);
             const Timed second = timedImport(file, true, result, &importId);
+            if (round == 0)
+                keepReimportCopy(path, name + QStringLiteral("_again.fq7"));
             if (result != 0 || !holdsTheFileOnce(thousands, importId) ||
                 deleted != thousands * 1000 / kPerSection) {
                 state.SkipWithError("the re-import did not leave the file's rows once");

@@ -50,6 +50,7 @@
 #include "support/ResidentMemory.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -790,6 +791,18 @@ struct ShownFigures {
 };
 std::map<int, ShownFigures> g_shownFigures;
 
+// FQ_BENCH_KEEP_PROJECTS names a folder that keeps a copy of the project after the import of the
+// first round (to compare what two builds write, with sqlite3's .dump say).
+void keepShownCopy(const QString& path, int observations)
+{
+    if (!qEnvironmentVariableIsSet("FQ_BENCH_KEEP_PROJECTS"))
+        return;
+    const QString to = QDir(qEnvironmentVariable("FQ_BENCH_KEEP_PROJECTS"))
+                           .filePath(QStringLiteral("angezeigt_%1k.fq7").arg(observations / 1000));
+    QFile::remove(to);
+    QFile::copy(path, to);
+}
+
 void BM_ZustImport_ShownProgress(benchmark::State& state)
 {
     Setup& s = setup();
@@ -843,6 +856,8 @@ void BM_ZustImport_ShownProgress(benchmark::State& state)
                                      ->value(0)
                                      .toInt();
             modDBUtil::CloseProjectDb(false, false);
+            if (round == 0)
+                keepShownCopy(path, observations);
             if (readerFirst)
                 runBare();
             if (result != 0 || imported != observations || !failure.empty() || bareObservations != observations) {

@@ -216,6 +216,17 @@ void RecordFrame::setValue(const QString& strField, const QVariant& value)
     rs().setValue(strField, value);
 }
 
+void RecordFrame::setValueIfOther(const QString& strField, const QVariant& value)
+{
+    ado::Recordset& r = rs();
+    if (r.editMode() != ado::adEditAdd) {
+        const QVariant held = r.value(strField);
+        if (held.metaType() == value.metaType() && held == value)
+            return;
+    }
+    setValue(strField, value);
+}
+
 bool RecordFrame::Update()
 {
     ado::Recordset& r = rs();

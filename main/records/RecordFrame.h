@@ -146,6 +146,10 @@ protected:
     // is on, for the classes with SetNULL). Nothing is saved until Update or a move.
     QVariant Value(const QString& strField) const;
     void setValue(const QString& strField, const QVariant& value);
+    // The same for a row found (not one being added) only where it holds another value (another
+    // type or another text, case counting): a re-import that brings a row's name and survey again
+    // leaves them out of the row's UPDATE, which then has no index of theirs to rewrite.
+    void setValueIfOther(const QString& strField, const QVariant& value);
     bool SetNULL() const { return m_nullFlag; }
     void setSetNULL(bool on) { m_nullFlag = on; }
     // Saves the current row's pending changes; True when saved. A refused save goes as the traits'

@@ -18,6 +18,7 @@ public:
     using RecordFrame::Recordset;
     using RecordFrame::Value;
     using RecordFrame::setValue;
+    using RecordFrame::setValueIfOther;
     using RecordFrame::SetNULL;
     using RecordFrame::setSetNULL;
     using RecordFrame::Update;

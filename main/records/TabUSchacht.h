@@ -26,6 +26,7 @@ public:
     using RecordFrame::setId;
     using RecordFrame::Value;
     using RecordFrame::setValue;
+    using RecordFrame::setValueIfOther;
     using RecordFrame::setSetNULL;
     using RecordFrame::Update;
     using RecordFrame::FindByName;

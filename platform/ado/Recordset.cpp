@@ -170,9 +170,11 @@ int RecordsetImpl::columnLookup(const QString& name) const
             NameHit& hit = set[0];
             hit = NameHit{data, slot.second};
             if (column.size() <= kNameHitChars) {
-                hit.size = int(column.size());
+                hit.size = int16_t(column.size());
                 std::copy_n(column.constData(), column.size(), hit.chars);
             }
+            if (!name.data_ptr().isMutable() && name.size() <= std::numeric_limits<int16_t>::max())
+                hit.literalSize = int16_t(name.size());
             return slot.second;
         }
     }

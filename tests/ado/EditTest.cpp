@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sqlite3.h>
 
 using namespace ado;
@@ -526,6 +528,262 @@ TEST(Edit, NewRowsHoldTheirTypedValuesWhateverColumnsEachRowSets)
         EXPECT_EQ(typedRow(*rs), row) << "read back from the database";
     }
     EXPECT_EQ(rs->recordCount(), 6 + int(std::size(cases)));
+}
+
+// Rows added one after another through one statement, each with the values of the row before
+// again, some of them, or none (numbers, Booleans, texts short and long, dates, Null between them),
+// one of them refused by the database, one added at once in between: the table holds every row
+// with the values it was given.
+TEST(Edit, RowsThatBringValuesOfTheRowBeforeAgainAreWrittenAsGiven)
+{
+    auto conn = adotest::openFixture(QStringLiteral("repeatedrows"));
+    auto rs = openTable(conn, QStringLiteral("SELECT * FROM UHaltung ORDER BY ID"));
+    const QDateTime early(QDate(2024, 5, 6), QTime(7, 8, 9));
+    const QDateTime late(QDate(2024, 5, 6), QTime(7, 8, 10));
+    const QString longText(90, QLatin1Char('x'));
+    const QStringList names{
+        QStringLiteral("ID"),          QStringLiteral("UntersuchungID"), QStringLiteral("Name"),
+        QStringLiteral("AnlagenTyp"),  QStringLiteral("Laenge"),         QStringLiteral("Profilhoehe"),
+        QStringLiteral("BewertDatum"), QStringLiteral("DatensatzOK"),    QStringLiteral("Bemerkung")};
+    struct Row {
+        QVariantList values;
+        const char* where; // the row as the table holds it
+    };
+    const QVariant null;
+    const Row rows[] = {
+        {{8001, 10, QStringLiteral("A"), 1, 1.5, 300, early, true, QStringLiteral("a")},
+         "Name = 'A' AND AnlagenTyp = 1 AND Laenge = 1.5 AND Profilhoehe = 300 AND "
+         "BewertDatum = '2024-05-06 07:08:09' AND DatensatzOK = -1 AND Bemerkung = 'a'"},
+        {{8002, 10, QStringLiteral("A"), 1, 1.5, null, early, true, QStringLiteral("a")},
+         "Name = 'A' AND AnlagenTyp = 1 AND Laenge = 1.5 AND Profilhoehe IS NULL AND "
+         "BewertDatum = '2024-05-06 07:08:09' AND DatensatzOK = -1 AND Bemerkung = 'a'"},
+        {{8003, 10, QStringLiteral("B"), null, 0.0, 300, late, false, null},
+         "Name = 'B' AND AnlagenTyp IS NULL AND Laenge = 0 AND Profilhoehe = 300 AND "
+         "BewertDatum = '2024-05-06 07:08:10' AND DatensatzOK = 0 AND Bemerkung IS NULL"},
+        {{8004, 10, QStringLiteral("B"), 1, 0.0, 300, null, false, longText},
+         "Name = 'B' AND AnlagenTyp = 1 AND Laenge = 0 AND Profilhoehe = 300 AND BewertDatum IS NULL AND "
+         "DatensatzOK = 0 AND length(Bemerkung) = 90"},
+        {{8005, 10, QStringLiteral("B"), 1, 0.0, 300, early, true, longText},
+         "Name = 'B' AND AnlagenTyp = 1 AND Laenge = 0 AND Profilhoehe = 300 AND "
+         "BewertDatum = '2024-05-06 07:08:09' AND DatensatzOK = -1 AND length(Bemerkung) = 90"},
+        {{8006, 10, QStringLiteral("B"), 1, 0.0, 300, early, true, QStringLiteral("a")},
+         "Name = 'B' AND AnlagenTyp = 1 AND Laenge = 0 AND Profilhoehe = 300 AND "
+         "BewertDatum = '2024-05-06 07:08:09' AND DatensatzOK = -1 AND Bemerkung = 'a'"},
+    };
+    const auto add = [&](const QVariantList& values) {
+        rs->addNew();
+        for (int k = 0; k < names.size(); ++k)
+            rs->setValue(names[k], values[k]);
+        rs->update();
+    };
+    for (const Row& row : rows)
+        add(row.values);
+    // refused (its key is taken): the next row brings its values again
+    rs->addNew();
+    for (int k = 0; k < names.size(); ++k)
+        rs->setValue(names[k], k == 0 ? QVariant(8006) : rows[2].values[k]);
+    EXPECT_NE(errorOf([&] { rs->update(); }), 0);
+    rs->cancelUpdate();
+    QVariantList again = rows[2].values;
+    again[0] = 8007;
+    add(again);
+    // a row added at once with other values, then one with the values of the row before it again
+    std::vector<int> columns;
+    for (const QString& name : names)
+        columns.push_back(rs->fields().indexOf(name));
+    rs->addRows(columns, {{8008, 20, QStringLiteral("C"), 2, 9.5, 400, late, false, QStringLiteral("c")}});
+    QVariantList before = again;
+    before[0] = 8009;
+    add(before);
+    for (const Row& row : rows)
+        EXPECT_EQ(adotest::countRows(
+                      conn, QStringLiteral("UHaltung"),
+                      QStringLiteral("ID = %1 AND UntersuchungID = 10 AND ").arg(row.values[0].toInt()) +
+                          QLatin1String(row.where)),
+                  1)
+            << row.where;
+    for (const int id : {8007, 8009})
+        EXPECT_EQ(adotest::countRows(conn, QStringLiteral("UHaltung"),
+                                     QStringLiteral("ID = %1 AND UntersuchungID = 10 AND ").arg(id) +
+                                         QLatin1String(rows[2].where)),
+                  1)
+            << id;
+    EXPECT_EQ(adotest::countRows(conn, QStringLiteral("UHaltung"),
+                                 QStringLiteral("ID = 8008 AND UntersuchungID = 20 AND Name = 'C' AND "
+                                                "AnlagenTyp = 2 AND Laenge = 9.5 AND Profilhoehe = 400 AND "
+                                                "BewertDatum = '2024-05-06 07:08:10' AND DatensatzOK = 0 AND "
+                                                "Bemerkung = 'c'")),
+              1);
+    EXPECT_EQ(adotest::countRows(conn, QStringLiteral("UHaltung"), QStringLiteral("ID >= 8001")), 9);
+}
+
+// Rows added through two recordsets of one table, each row setting its columns in an order of its
+// own: whole numbers, real numbers, Booleans (given as such and as a number), dates (given as
+// dates, as a day, as a text), texts short and long, BLOBs, Null after a value and a value after
+// Null, values of the row before again or of the same length with other bytes; rows refused by the
+// database (a key taken, a check failed) and rows added at once between them. The table holds every
+// row with the values it was given, and none of a refused row.
+TEST(Edit, RowsAddedOneAfterAnotherHoldTheirOwnValuesWhateverTheRowBeforeBound)
+{
+    const QString path = adotest::makeDatabase(QStringLiteral("boundrows"));
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open(path.toUtf8().constData(), &db);
+        jetsql::registerFunctions(db);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "CREATE TABLE Wdh (ID INTEGER PRIMARY KEY, N INTEGER CHECK (N IS NOT 13), "
+                               "R DOUBLE, B BOOLEAN, D DATETIME, S TEXT COLLATE UNOCASE, L BLOB);",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    auto conn = Connection::create();
+    conn->open(path);
+    const std::vector<RecordsetPtr> rs{openTable(conn, QStringLiteral("Wdh")),
+                                       openTable(conn, QStringLiteral("Wdh"))};
+    const QVariant null;
+    const QDateTime early(QDate(2024, 5, 6), QTime(7, 8, 9));
+    const QDateTime late(QDate(2024, 5, 6), QTime(7, 8, 10));
+    const QByteArray b12("\x01\x02", 2), b13("\x01\x03", 2), b14("\x01\x04", 2);
+    const QString longText(90, QLatin1Char('x'));
+    const char* const names[] = {"N", "R", "B", "D", "S", "L"};
+    enum How { Forward, Backward, AtOnce };
+    struct Row {
+        const char* what;
+        size_t rs;    // the recordset it is added through
+        How how;      // the columns set first to last, last to first, or the row added at once
+        int id;       // also set
+        QVariantList values;   // N, R, B, D, S, L
+        const char* stored;    // the row as the table holds it; nullptr: refused
+        unsigned columns = 0x3f; // the columns set (a bit for each value, N first)
+    };
+    const Row rows[] = {
+        {"the first row", 0, Forward, 1, {5, 1.5, true, early, QStringLiteral("abc"), b12},
+         "N IS 5 AND R IS 1.5 AND B IS -1 AND D IS '2024-05-06 07:08:09' AND S IS 'abc' AND hex(L) IS '0102'"},
+        {"every value again", 0, Forward, 2, {5, 1.5, true, early, QStringLiteral("abc"), b12},
+         "N IS 5 AND R IS 1.5 AND B IS -1 AND D IS '2024-05-06 07:08:09' AND S IS 'abc' AND hex(L) IS '0102'"},
+        {"Null after a number, values of the same length", 0, Forward, 3,
+         {null, 1.5, true, late, QStringLiteral("abd"), b13},
+         "N IS NULL AND R IS 1.5 AND B IS -1 AND D IS '2024-05-06 07:08:10' AND S IS 'abd' AND hex(L) IS '0103'"},
+        {"Null after a date, a text, a BLOB", 0, Forward, 4, {5, 0.0, false, null, null, null},
+         "N IS 5 AND R IS 0 AND B IS 0 AND D IS NULL AND S IS NULL AND L IS NULL"},
+        {"the same columns in the other order", 0, Backward, 5, {5, 0.0, false, late, QStringLiteral("abd"), b13},
+         "N IS 5 AND R IS 0 AND B IS 0 AND D IS '2024-05-06 07:08:10' AND S IS 'abd' AND hex(L) IS '0103'"},
+        {"other columns", 0, Forward, 6, {7, 2.5, true, early, QStringLiteral("abd"), b12},
+         "N IS 7 AND R IS NULL AND B IS NULL AND D IS NULL AND S IS 'abd' AND L IS NULL", 0x11},
+        {"the columns of the row before the other ones", 0, Forward, 7,
+         {5, 0.0, false, late, QStringLiteral("abd"), b13},
+         "N IS 5 AND R IS 0 AND B IS 0 AND D IS '2024-05-06 07:08:10' AND S IS 'abd' AND hex(L) IS '0103'"},
+        {"a key taken", 0, Forward, 7, {9, 3.5, true, early, QStringLiteral("xyz"), b14}, nullptr},
+        {"the values of the row refused", 0, Forward, 8, {9, 3.5, true, early, QStringLiteral("xyz"), b14},
+         "N IS 9 AND R IS 3.5 AND B IS -1 AND D IS '2024-05-06 07:08:09' AND S IS 'xyz' AND hex(L) IS '0104'"},
+        {"a check failed", 0, Forward, 9, {13, 0.0, false, late, QStringLiteral("abd"), b13}, nullptr},
+        {"the values of the row refused but one", 0, Backward, 10,
+         {5, 0.0, false, late, QStringLiteral("abd"), b13},
+         "N IS 5 AND R IS 0 AND B IS 0 AND D IS '2024-05-06 07:08:10' AND S IS 'abd' AND hex(L) IS '0103'"},
+        {"through the other recordset", 1, Forward, 11, {5, 1.5, true, early, QStringLiteral("abc"), b12},
+         "N IS 5 AND R IS 1.5 AND B IS -1 AND D IS '2024-05-06 07:08:09' AND S IS 'abc' AND hex(L) IS '0102'"},
+        {"the values its own row before but a text", 0, Forward, 12,
+         {5, 0.0, false, late, QStringLiteral("abe"), b13},
+         "N IS 5 AND R IS 0 AND B IS 0 AND D IS '2024-05-06 07:08:10' AND S IS 'abe' AND hex(L) IS '0103'"},
+        {"the other recordset's row before but a date", 1, Forward, 13,
+         {5, 1.5, true, late, QStringLiteral("abc"), b12},
+         "N IS 5 AND R IS 1.5 AND B IS -1 AND D IS '2024-05-06 07:08:10' AND S IS 'abc' AND hex(L) IS '0102'"},
+        {"a row added at once", 0, AtOnce, 14, {1, 1.0, false, early, QStringLiteral("q"), b14},
+         "N IS 1 AND R IS 1 AND B IS 0 AND D IS '2024-05-06 07:08:09' AND S IS 'q' AND hex(L) IS '0104'"},
+        {"the values of the row before the one added at once", 0, Forward, 15,
+         {5, 0.0, false, late, QStringLiteral("abe"), b13},
+         "N IS 5 AND R IS 0 AND B IS 0 AND D IS '2024-05-06 07:08:10' AND S IS 'abe' AND hex(L) IS '0103'"},
+        {"a Boolean as a number, a date as a text", 0, Forward, 16,
+         {5, 0.0, 1, QStringLiteral("2024-05-06 07:08:10"), QStringLiteral("abe"), b13},
+         "N IS 5 AND R IS 0 AND B IS -1 AND D IS '2024-05-06 07:08:10' AND S IS 'abe' AND hex(L) IS '0103'"},
+        {"a date as a day", 0, Forward, 17, {5, 0.0, true, QDate(2024, 5, 6), QStringLiteral("abe"), b13},
+         "N IS 5 AND R IS 0 AND B IS -1 AND D IS '2024-05-06 00:00:00' AND S IS 'abe' AND hex(L) IS '0103'"},
+        {"a date after a day", 0, Forward, 18, {5, 0.0, true, late, QStringLiteral("abe"), b13},
+         "N IS 5 AND R IS 0 AND B IS -1 AND D IS '2024-05-06 07:08:10' AND S IS 'abe' AND hex(L) IS '0103'"},
+        {"Null after a real number and a Boolean, a long text", 0, Forward, 19,
+         {5, null, null, late, longText, b13},
+         "N IS 5 AND R IS NULL AND B IS NULL AND D IS '2024-05-06 07:08:10' AND length(S) IS 90 AND "
+         "hex(L) IS '0103'"},
+        {"values after Null", 0, Backward, 20, {5, 0.0, false, late, longText, b13},
+         "N IS 5 AND R IS 0 AND B IS 0 AND D IS '2024-05-06 07:08:10' AND length(S) IS 90 AND "
+         "hex(L) IS '0103'"},
+    };
+    int added = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Recordset& r = *rs[row.rs];
+        std::vector<int> order;
+        for (int k = 0; k < 6; ++k)
+            if (row.columns & (1u << k))
+                order.push_back(k);
+        if (row.how == Backward)
+            std::reverse(order.begin(), order.end());
+        if (row.how == AtOnce) {
+            std::vector<int> columns{r.fields().indexOf(QStringLiteral("ID"))};
+            QVariantList values{row.id};
+            for (int k : order) {
+                columns.push_back(r.fields().indexOf(QLatin1String(names[k])));
+                values.push_back(row.values[k]);
+            }
+            r.addRows(columns, {values});
+        } else {
+            r.addNew();
+            r.setValue(QStringLiteral("ID"), row.id);
+            for (int k : order)
+                r.setValue(QLatin1String(names[k]), row.values[k]);
+            if (!row.stored) {
+                EXPECT_NE(errorOf([&] { r.update(); }), 0);
+                r.cancelUpdate();
+                continue;
+            }
+            EXPECT_EQ(errorOf([&] { r.update(); }), 0);
+        }
+        ++added;
+        EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Wdh"),
+                                     QStringLiteral("ID = %1 AND ").arg(row.id) + QLatin1String(row.stored)),
+                  1);
+    }
+    // (each row checked again once all are written)
+    for (const Row& row : rows) {
+        if (!row.stored)
+            continue;
+        EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Wdh"),
+                                     QStringLiteral("ID = %1 AND ").arg(row.id) + QLatin1String(row.stored)),
+                  1)
+            << row.what;
+    }
+    EXPECT_EQ(adotest::countRows(conn, QStringLiteral("Wdh")), added);
+}
+
+// A row whose INSERT the database cannot prepare (a column renamed since the recordset was opened)
+// is refused, and so is the next row that sets the same columns in the same order: it does not take
+// the statement of the row before the refused one.
+TEST(Edit, ARowWhoseInsertCannotBePreparedLeavesTheNextRowNoStatementOfOtherColumns)
+{
+    auto conn = adotest::openFixture(QStringLiteral("renamedcolumn"));
+    auto rs = openTable(conn, QStringLiteral("UHaltung"));
+    const auto add = [&](int id, const char* column, const QVariant& value) {
+        rs->addNew();
+        rs->setValue(QStringLiteral("ID"), id);
+        rs->setValue(QStringLiteral("UntersuchungID"), 10);
+        rs->setValue(QLatin1String(column), value);
+        const int e = errorOf([&] { rs->update(); });
+        if (e != 0)
+            rs->cancelUpdate();
+        return e;
+    };
+    EXPECT_EQ(add(8101, "Laenge", 12.5), 0);
+    ASSERT_EQ(sqlite3_exec(conn->handle(), "ALTER TABLE UHaltung RENAME COLUMN Strasse TO Gasse", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_NE(add(8102, "Strasse", QStringLiteral("Hauptstr.")), 0);
+    EXPECT_NE(add(8103, "Strasse", QStringLiteral("Hauptstr.")), 0);
+    EXPECT_EQ(adotest::countRows(conn, QStringLiteral("UHaltung"), QStringLiteral("ID IN (8102, 8103)")), 0);
+    // the statement of the columns written before still serves them
+    EXPECT_EQ(add(8104, "Laenge", 7.0), 0);
+    EXPECT_EQ(adotest::countRows(conn, QStringLiteral("UHaltung"), QStringLiteral("ID = 8104 AND Laenge = 7")),
+              1);
 }
 
 TEST(Edit, ARefusedValueOrAFailedInsertLeavesThePendingRowAsItWas)

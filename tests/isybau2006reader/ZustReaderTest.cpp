@@ -696,6 +696,41 @@ TEST(ZustReader, ImportModesKeepWhatTheyMust)
     EXPECT_EQ(count(QStringLiteral("Film WHERE UntersuchungID = ") + juni), 1);
 }
 
+// A second import that spells the names of a section and a manhole in other letters finds them
+// (names compare without regard to case) and writes the names as the file spells them; both keep
+// their survey.
+TEST(ZustReader, AReimportWritesTheNamesAsTheFileSpellsThem)
+{
+    Project project;
+    {
+        IsyBau2006ZustReader reader;
+        ASSERT_GE(importInto(reader, fixtureFile(), QStringLiteral("Kaserne West"), QStringLiteral("Mai")),
+                  0);
+    }
+    const QString u = value(QStringLiteral("SELECT ID FROM Untersuchung WHERE Name = 'Mai'")).toString();
+    const QString section = value(QStringLiteral("SELECT ID FROM UHaltung WHERE Name = 'H10'")).toString();
+    const QString manhole = value(QStringLiteral("SELECT ID FROM USchacht WHERE Name = 'S10'")).toString();
+    {
+        IsyBau2006ZustReader reader;
+        ASSERT_GE(importInto(reader,
+                             fixtureFile(QStringLiteral("2"), QStringLiteral("2006-10"),
+                                         {{QStringLiteral(">H10<"), QStringLiteral(">h10<")},
+                                          {QStringLiteral(">S10<"), QStringLiteral(">s10<")}}),
+                             QStringLiteral("Kaserne West"), QStringLiteral("Mai")),
+                  0);
+    }
+    EXPECT_EQ(count(QStringLiteral("UHaltung WHERE UntersuchungID = ") + u), 1);
+    EXPECT_EQ(count(QStringLiteral("USchacht WHERE UntersuchungID = ") + u), 1);
+    EXPECT_EQ(value(QStringLiteral("SELECT Name FROM UHaltung WHERE ID = ") + section).toString(),
+              QStringLiteral("h10"));
+    EXPECT_EQ(value(QStringLiteral("SELECT UntersuchungID FROM UHaltung WHERE ID = ") + section).toString(),
+              u);
+    EXPECT_EQ(value(QStringLiteral("SELECT Name FROM USchacht WHERE ID = ") + manhole).toString(),
+              QStringLiteral("s10"));
+    EXPECT_EQ(value(QStringLiteral("SELECT UntersuchungID FROM USchacht WHERE ID = ") + manhole).toString(),
+              u);
+}
+
 // The writer's own output of the fixture survey reads back into the same rows.
 TEST(ZustReader, RoundTripOfTheWritersOutput)
 {

@@ -355,6 +355,20 @@ TEST_P(ManholeModes, ASecondImportFollowsTheMode)
     EXPECT_EQ(oldRuns, c.mode == fqNew ? 2 : 0);
 }
 
+// A second import that spells a manhole's name in other letters finds the manhole and writes the
+// name as the file spells it; the manhole keeps its survey.
+TEST_F(ManholeFile, AReimportWritesTheNameAsTheFileSpellsIt)
+{
+    ASSERT_EQ(importFile(testenv::fixture(kManholeBasic)), 0);
+    const QString id = scalar(QStringLiteral("SELECT ID FROM USchacht WHERE Name = 'S001'")).toString();
+    const QString survey =
+        scalar(QStringLiteral("SELECT UntersuchungID FROM USchacht WHERE ID = ") + id).toString();
+    ASSERT_EQ(importFile(variant(kManholeBasic, "S001", "s001")), 0) << logDump();
+    EXPECT_EQ(count(QStringLiteral("USchacht")), 2);
+    EXPECT_EQ(rowText(QStringLiteral("SELECT Name, UntersuchungID, ImportID FROM USchacht WHERE ID = ") + id),
+              QStringLiteral("s001|") + survey + QStringLiteral("|2"));
+}
+
 // Updating existing records with a file whose survey day the project lacks: the day is refused
 // with its reason, and so is every manhole's run under it; the manholes keep the runs they have.
 TEST_F(ManholeFile, AnUpdateOnlyImportRefusesTheRunsOfASurveyDayTheProjectLacks)

@@ -298,6 +298,22 @@ INSTANTIATE_TEST_SUITE_P(Modes, ImportModes,
                                            ModeCase{"New", fqNew, false}, ModeCase{"Update", fqUpdate, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A second import that spells a section's name in other letters finds the section (names compare
+// without regard to case) and writes the name as the file spells it; the section keeps its survey.
+TEST_F(SectionFile, AReimportWritesTheNameAsTheFileSpellsIt)
+{
+    ASSERT_EQ(import(kBasic), 0);
+    const QString id = scalar(QStringLiteral("SELECT ID FROM UHaltung WHERE Name = 'H001'")).toString();
+    const QString survey =
+        scalar(QStringLiteral("SELECT UntersuchungID FROM UHaltung WHERE ID = ") + id).toString();
+    ASSERT_EQ(importFile(variant(kBasic, "H001", "h001")), 0) << logDump();
+    EXPECT_EQ(count(QStringLiteral("UHaltung")), 3);
+    EXPECT_EQ(rowText(QStringLiteral("SELECT Name, UntersuchungID, ImportID FROM UHaltung WHERE ID = ") + id),
+              QStringLiteral("h001|") + survey + QStringLiteral("|2"));
+    EXPECT_EQ(rowText(QStringLiteral("SELECT Name FROM UHaltung WHERE Name = 'H002'")),
+              QStringLiteral("H002"));
+}
+
 TEST_F(SectionFile, AnUpdateOnlyImportOfAMissingSectionLogsIt)
 {
     ASSERT_EQ(import(kBasic), 0);

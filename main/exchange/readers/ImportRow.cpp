@@ -207,11 +207,18 @@ WrittenRows::WrittenRows(const QString& recordset, const QString& table, const Q
                          const QString& parent)
     : m_recordset(recordset), m_table(table), m_key(key), m_parent(parent)
 {
+    // A shared recordset whose rows are still to be read reads the new ones with them: what the
+    // table holds is only wanted should its rows be read while the import runs. (Counting a table
+    // of a million rows takes a good part of a re-import.)
+    const ado::RecordsetPtr shared = catalogue().recordset(m_recordset);
+    if (shared && shared->isOpen() && shared->rowsPending() && shared->loadCurrentRows())
+        return;
     const ado::RecordsetPtr rs = catalogue().connFQ()->execute(
         QStringLiteral("SELECT COUNT(*), MAX(%1), MAX(%2) FROM %3").arg(key, parent, table));
     m_rows = rs->value(0).toLongLong();
     m_lastKey = rs->value(1);
     m_lastParent = rs->value(2);
+    m_noted = true;
 }
 
 ado::RecordsetPtr WrittenRows::takeIn() const
@@ -222,6 +229,8 @@ ado::RecordsetPtr WrittenRows::takeIn() const
     // rows not read yet are read when first needed, the new ones with them
     if (rs->rowsPending() && rs->loadCurrentRows())
         return rs;
+    if (!m_noted)
+        return nullptr; // its rows were read while the import ran: read again
     const ado::ConnectionPtr conn = catalogue().connFQ();
     const QVariant after = basic::IsNull(m_lastKey) ? QVariant(0) : m_lastKey;
     bool follows = false;

@@ -74,7 +74,8 @@ int32_t CheckAfterImport(const checks::ImportStart& start, const std::function<i
 // again.)
 class WrittenRows {
 public:
-    // Notes the table's rows; taken before the import writes its first row.
+    // Notes the table's rows; taken before the import writes its first row. (Nothing is noted
+    // while the shared recordset's rows are still to be read: they are read with the new ones.)
     WrittenRows(const QString& recordset, const QString& table, const QString& key, const QString& parent);
     // After the commit: the shared recordset when it has taken in the import's rows; nullptr when
     // it has not (it is not open, or the rows do not follow it, or taking them in failed): then it
@@ -90,6 +91,7 @@ private:
     int64_t m_rows = 0;
     QVariant m_lastKey;
     QVariant m_lastParent;
+    bool m_noted = false; // the table's rows were counted
 };
 
 } // namespace exchange

@@ -296,7 +296,8 @@ void IsyBau2006ZustReader::ReadHaltung(const xml::Node& anlage, int32_t anlagenT
         } else {
             Target t{kHaltung, name, [&](const QString& c, const QVariant& v) { rs->setValue(c, v); },
                      [&](const QString& c, const QVariant& v) { m_haltung->setValue(c, v); }, rs.get()};
-            t.value(QStringLiteral("Name"), name);
+            // (a section found keeps its name and survey unless the file writes them otherwise)
+            m_haltung->setValueIfOther(QStringLiteral("Name"), name);
             t.value(QStringLiteral("AnlagenTyp"), anlagenTyp);
             Apply(zustand::SectionRules(), anlage, t);
             const xml::Node grund = inspektion.child(kPathRGrunddaten);
@@ -324,7 +325,7 @@ void IsyBau2006ZustReader::ReadHaltung(const xml::Node& anlage, int32_t anlagenT
             }
             Apply(zustand::SectionRatingRules(), inspektion, t);
             t.value(QStringLiteral("AenderungDatum"), basic::Now());
-            t.value(QStringLiteral("UntersuchungId"), m_untersuchungId);
+            m_haltung->setValueIfOther(QStringLiteral("UntersuchungId"), m_untersuchungId);
             t.value(QStringLiteral("ImportID"), m_importId);
             m_haltung->Update();
             // The manual class a user typed, reset with the results the file replaces, is named
@@ -478,7 +479,7 @@ void IsyBau2006ZustReader::ReadSchacht(const xml::Node& anlage)
             const ado::RecordsetPtr rs = m_schacht->Recordset();
             Target t{kSchacht, name, [&](const QString& c, const QVariant& v) { rs->setValue(c, v); },
                      [&](const QString& c, const QVariant& v) { m_schacht->setValue(c, v); }, rs.get()};
-            t.value(QStringLiteral("Name"), name);
+            m_schacht->setValueIfOther(QStringLiteral("Name"), name);
             Apply(zustand::ManholeRules(), anlage, t);
             const xml::Node grund = inspektion.child(kPathKGrunddaten);
             if (!grund.isNull()) {
@@ -492,7 +493,7 @@ void IsyBau2006ZustReader::ReadSchacht(const xml::Node& anlage)
             }
             Apply(zustand::ManholeRatingRules(), inspektion, t);
             t.value(QStringLiteral("AenderungDatum"), basic::Now());
-            t.value(QStringLiteral("UntersuchungId"), m_untersuchungId);
+            m_schacht->setValueIfOther(QStringLiteral("UntersuchungId"), m_untersuchungId);
             t.value(QStringLiteral("ImportID"), m_importId);
             m_schacht->Update();
             // The manual class a user typed, reset with the results the file replaces, is named

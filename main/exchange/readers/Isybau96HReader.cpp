@@ -347,8 +347,11 @@ int32_t Isybau96HReader::ReadHaltung(int32_t lUntersuchungId, int32_t lUntersuch
         };
         if (taken) {
             haltungId = m_haltung->Value(QStringLiteral("ID")).toInt();
-            write(QStringLiteral("UntersuchungID"), lUntersuchungId);
-            write(QStringLiteral("Name"), strName);
+            // (a section found keeps its survey and name unless the file writes them otherwise)
+            if (own) {
+                m_haltung->setValueIfOther(QStringLiteral("UntersuchungID"), lUntersuchungId);
+                m_haltung->setValueIfOther(QStringLiteral("Name"), strName);
+            }
             // The blocks of a section file are sections between two manholes.
             write(QStringLiteral("AnlagenTyp"), 1);
         }

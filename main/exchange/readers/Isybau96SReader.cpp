@@ -332,8 +332,8 @@ int32_t Isybau96SReader::ReadSchacht(int32_t lUntersuchungId, int32_t lUntersuch
                 // A manhole entered by hand keeps its own columns: only the file's run is added.
                 if (!m_schacht->EnteredByHand()) {
                     m_schacht->setValue(QStringLiteral("ImportID"), m_importId);
-                    m_schacht->setValue(QStringLiteral("UntersuchungID"), lUntersuchungId);
-                    m_schacht->setValue(QStringLiteral("Name"), name);
+                    m_schacht->setValueIfOther(QStringLiteral("UntersuchungID"), lUntersuchungId);
+                    m_schacht->setValueIfOther(QStringLiteral("Name"), name);
                     if (!liningId.isNull())
                         m_schacht->setValue(QStringLiteral("InnenschutzID"), liningId);
                     m_schacht->setValue(QStringLiteral("SKlasseA"), klasseA);
@@ -358,8 +358,8 @@ int32_t Isybau96SReader::ReadSchacht(int32_t lUntersuchungId, int32_t lUntersuch
                 schachtId = m_schacht->Value(QStringLiteral("ID")).toInt();
                 if (!m_schacht->EnteredByHand()) {
                     m_schacht->setValue(QStringLiteral("ImportID"), m_importId);
-                    m_schacht->setValue(QStringLiteral("UntersuchungID"), lUntersuchungId);
-                    m_schacht->setValue(QStringLiteral("Name"), name);
+                    m_schacht->setValueIfOther(QStringLiteral("UntersuchungID"), lUntersuchungId);
+                    m_schacht->setValueIfOther(QStringLiteral("Name"), name);
                     m_schacht->Update();
                     // (a manhole without its line of classes keeps no class a user typed)
                     NameDroppedClass(m_schacht->TakeDroppedManualClass(),

@@ -125,12 +125,15 @@ public:
     // only when the column's name equals the name exactly. A hit holds a copy of the column's name
     // (when it is not longer than kNameHitChars), so that a call compares the name with memory that
     // the hit's line brings along, not with the column's, which the rows written between two calls
-    // push out of the caches.
+    // push out of the caches. A name whose characters are a literal's (no header of its own:
+    // static, never changed; no field name is made with QString::fromRawData) is found by its
+    // address and length alone.
     static constexpr int kNameHitChars = 24;
     struct alignas(64) NameHit {
         const void* data = nullptr;
-        int column = -1;
-        int size = -1; // of the copy of the column's name in chars, -1 for none
+        int32_t column = -1;
+        int16_t size = -1;        // of the copy of the column's name in chars, -1 for none
+        int16_t literalSize = -1; // of the name looked up when it was a literal's, -1 else
         QChar chars[kNameHitChars] = {};
     };
     static constexpr size_t kNameSets = 32;
@@ -164,9 +167,26 @@ public:
         std::memcpy(&y, q + bytes - 8, 8);
         return x == y;
     }
+    // The column of a name given as a literal and looked up before, by its address and length
+    // alone; -1 for another name.
+    inline __attribute__((always_inline)) int literalColumnOf(const QString& name) const
+    {
+        if (name.data_ptr().isMutable())
+            return -1;
+        const void* const data = name.constData();
+        const NameHit* const set = nameSet(data);
+        const qsizetype n = name.size();
+        if (set[0].data == data && set[0].literalSize == n && set[0].column >= 0)
+            return set[0].column;
+        if (set[1].data == data && set[1].literalSize == n && set[1].column >= 0)
+            return set[1].column;
+        return -1;
+    }
     // The column of a name, -1 when none.
     inline __attribute__((always_inline)) int columnOf(const QString& name) const
     {
+        if (const int c = literalColumnOf(name); c >= 0)
+            return c;
         const void* const data = name.constData();
         const NameHit* const set = nameSet(data);
         for (int way = 0; way < 2; ++way) {
@@ -259,9 +279,29 @@ public:
         if (connected() && (m.tableIndex < 0 || !writer.uniqueTable.isEmpty()))
             return false;
         const int id = typeIdOf(v);
+        Cell& cell = pending.buffer[size_t(col)];
+        // a whole number, a real number or a Boolean for a column of its type (most values of the
+        // rows an import writes) goes in unboxed at once
+        if (!v.data_ptr().is_null) {
+            if (id == QMetaType::Int && m.type == adInteger) {
+                cell.setInt(*static_cast<const int*>(v.constData()));
+                pending.markChanged(col);
+                return true;
+            }
+            if (id == QMetaType::Double && m.type == adDouble) {
+                cell.setDouble(*static_cast<const double*>(v.constData()));
+                pending.markChanged(col);
+                return true;
+            }
+            if (id == QMetaType::Bool && m.type == adBoolean) {
+                cell.setBool(*static_cast<const bool*>(v.constData()));
+                pending.markChanged(col);
+                return true;
+            }
+        }
         if (!(m.storage == Storage::None || keepsItsForm(v, id, m.type, m.definedSize)))
             return false;
-        pending.buffer[size_t(col)].set(v, id);
+        cell.set(v, id);
         pending.markChanged(col);
         return true;
     }

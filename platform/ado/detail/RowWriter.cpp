@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -352,9 +353,12 @@ void EditBuffer::reset(size_t n)
         changedCols.reset(n);
         return;
     }
-    for (int c : changedCols) {
-        buffer[size_t(c)].clear();
-        changed[size_t(c)] = 0;
+    // (the bounds taken once: the release of a value held in a cell cannot change them)
+    Cell* const cells = buffer.data();
+    uint8_t* const flags = changed.data();
+    for (const int *c = changedCols.begin(), *const end = changedCols.end(); c != end; ++c) {
+        cells[*c].clear();
+        flags[*c] = 0;
     }
     changedCols.clear();
 }
@@ -582,9 +586,27 @@ int RowWriter::target(const std::vector<uint8_t>* changed) const
 RowWriter::InsertStatement& RowWriter::insertStatementFor(int t, const EditBuffer& edit)
 {
     const auto& cols = m_store->columns;
-    // the same columns as the row before
-    if (m_lastInsert && m_lastInsert->table == t && changesExactly(cols, t, edit, m_lastInsert->columns))
+    // the same columns as the row before, changed in the same order (the rows of one loop) or not
+    const std::span<const int> order = edit.changedCols.span();
+    if (m_lastInsert && m_lastInsert->table == t && order.size() == m_lastInsertOrder.size() &&
+        std::equal(order.begin(), order.end(), m_lastInsertOrder.begin()))
         return *m_lastInsert;
+    // The order is noted with the statement it takes once that is found: until then no statement
+    // is the one of the row before (a statement that cannot be prepared would otherwise leave this
+    // row's order with the statement of the row before, for the next row to take).
+    InsertStatement* const before = std::exchange(m_lastInsert, nullptr);
+    InsertStatement& is = before && before->table == t && changesExactly(cols, t, edit, before->columns)
+                              ? *before
+                              : preparedInsertFor(t, edit);
+    m_lastInsertOrder.assign(order.begin(), order.end());
+    m_lastInsert = &is;
+    return is;
+}
+
+// The INSERT statement for the changed columns of table t in edit, prepared when none is held.
+RowWriter::InsertStatement& RowWriter::preparedInsertFor(int t, const EditBuffer& edit)
+{
+    const auto& cols = m_store->columns;
     std::vector<int>& written = m_insertColumns;
     std::string key = changedColumnsKey(cols, t, edit, written);
     auto it = m_insertStatements.find(key);
@@ -623,7 +645,6 @@ RowWriter::InsertStatement& RowWriter::insertStatementFor(int t, const EditBuffe
         }
         it = m_insertStatements.emplace(std::move(key), std::move(is)).first;
     }
-    m_lastInsert = &it->second;
     return it->second;
 }
 
@@ -641,16 +662,69 @@ void RowWriter::insert(EditBuffer& edit, const AppendForms* forms)
         forms = nullptr;
     {
         sqlite3_stmt* st = is.insert.get();
-        // forms bound from the caller's buffer are not copied: those parameters are bound to Null
-        // before the buffer changes, once the statement is reset (the engine refuses a binding to
-        // a statement that has run and not been reset)
+        // the longer forms bound from the caller's buffer are not copied: those parameters are
+        // bound to Null before the buffer changes, once the statement is reset (the engine refuses
+        // a binding to a statement that has run and not been reset)
         const UnbindGuard unbind{st, m_formParams};
-        const ResetOnlyGuard reset{st}; // every parameter is bound below
-        int i = 1;
-        for (int c : is.columns) {
-            if (bindFormOrCell(st, i, cols[size_t(c)], edit.buffer[size_t(c)], forms, 0, c))
-                m_formParams.push_back(i);
-            ++i;
+        const ResetOnlyGuard reset{st}; // every parameter is bound below or holds its value
+        using Bound = InsertStatement::Bound;
+        if (is.bound.size() != is.columns.size())
+            is.bound.assign(is.columns.size(), {});
+        // (the arrays taken once: the calls into the engine could change them as far as the
+        // compiler knows)
+        Bound* const bound = is.bound.data();
+        const Cell* const cells = edit.buffer.data();
+        const ColumnMeta* const metas = cols.data();
+        const int* const written = is.columns.data();
+        const int n = int(is.columns.size());
+        for (int i = 1; i <= n; ++i) {
+            // the values of most cells, bound here as bindCell binds them, unless the parameter
+            // holds them from the row before
+            const int c = written[i - 1];
+            const Cell& v = cells[c];
+            const ColumnMeta& m = metas[c];
+            Bound& held = bound[i - 1];
+            Bound::Kind kind = Bound::Unknown;
+            uint64_t bits = 0;
+            const char* text = nullptr;
+            int size = 0;
+            if (v.kind == Cell::Int && m.type != adBoolean)
+                kind = Bound::Int, bits = uint64_t(int64_t(v.i));
+            else if (v.kind == Cell::Bool)
+                kind = Bound::Int, bits = uint64_t(int64_t(v.b ? -1 : 0));
+            else if (v.kind == Cell::Double && m.type != adBoolean)
+                kind = Bound::Double, bits = std::bit_cast<uint64_t>(v.d);
+            else if (v.kind == Cell::Null)
+                kind = Bound::Null;
+            else if (m.storage == Storage::Date && forms && v.kind == Cell::Other &&
+                     forms->find(0, c, text, size) && size <= InsertStatement::kBoundTextBytes)
+                kind = Bound::Text; // a date in its stored form (texts go as they come: they differ)
+            if (kind == Bound::Unknown) {
+                held.kind = Bound::Unknown; // (also when the bind below raises)
+                if (bindFormOrCell(st, i, m, v, forms, 0, c))
+                    m_formParams.push_back(i);
+            } else if (kind == Bound::Text) {
+                if (held.kind != Bound::Text || held.text.size() != size_t(size) ||
+                    std::memcmp(held.text.data(), text, size_t(size)) != 0) {
+                    // bound from the copy, not from the row's bytes, which change with the next
+                    // row: the copy stays until the parameter is bound anew (a copy that goes,
+                    // with the list of them, leaves them all to be bound anew)
+                    held.kind = Bound::Unknown;
+                    held.text.assign(text, size_t(size));
+                    sqlite3_bind_text(st, i, held.text.data(), size, SQLITE_STATIC);
+                    held.kind = Bound::Text;
+                }
+            } else if (held.kind != kind || held.bits != bits) {
+                held.kind = Bound::Unknown;
+                if (kind == Bound::Int)
+                    sqlite3_bind_int64(st, i, int64_t(bits));
+                else if (kind == Bound::Double)
+                    sqlite3_bind_double(st, i, v.d);
+                else
+                    sqlite3_bind_null(st, i);
+                held.kind = kind;
+                held.bits = bits;
+            }
         }
         const int rc = sqlite3_step(st);
         if (rc != SQLITE_DONE)
@@ -726,6 +800,8 @@ void RowWriter::insertMany(std::vector<EditBuffer>& edits,
     while (r < edits.size()) {
         const size_t n = (many && edits.size() - r >= chunk) ? chunk : 1;
         sqlite3_stmt* st = n > 1 ? is.many.get() : is.insert.get();
+        if (n == 1)
+            is.bound.clear(); // its parameters are bound here, and may be cleared after
         {
             const ResetOnlyGuard reset{st}; // every parameter is bound below
             // forms bound from the caller's buffer are not copied: the bindings are cleared before

@@ -22,6 +22,7 @@
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace ado::detail {
@@ -240,6 +241,7 @@ public:
     void dropStatements()
     {
         m_lastInsert = nullptr;
+        m_lastInsertOrder.clear();
         m_insertStatements.clear();
         m_lastUpdate = nullptr;
         m_updateStatements.clear();
@@ -251,6 +253,22 @@ private:
     struct InsertStatement {
         int table = -1;
         std::vector<int> columns; // the columns written, in column order
+        // What each parameter of insert holds from the row inserted before (its bindings stay
+        // after a reset): a whole number (a Boolean's -1 or 0 among them), a real number, Null, by
+        // their bits, or a date in its stored form, by its bytes (bound from the copy here, the
+        // date of one import's rows mostly the same), that a row brings again is not bound again.
+        // Unknown: to be bound (a text bound from the row's forms, which is unbound after the
+        // row, any other value, a statement used otherwise).
+        struct Bound {
+            enum Kind : uint8_t { Unknown, Int, Double, Null, Text };
+            Kind kind = Unknown;
+            uint64_t bits = 0;
+            std::string text; // Text: the date's stored form
+        };
+        // (the longest stored form kept)
+        static constexpr int kBoundTextBytes = 64;
+        // (before insert: the statement lets go of its bindings before the copies go)
+        std::vector<Bound> bound;
         StatementLease insert;
         int rowidColumn = -1;      // the rowid column, not written: the database numbers it
         std::vector<int> readBack; // columns not written that a default or a trigger may set
@@ -260,6 +278,7 @@ private:
         StatementLease many;
     };
     InsertStatement& insertStatementFor(int table, const EditBuffer& edit);
+    InsertStatement& preparedInsertFor(int table, const EditBuffer& edit);
     // Raises unless a DELETE of keys rows by their keys changed exactly that many rows.
     void located(size_t changes, size_t keys);
     // Puts what the database gave a new row (its counter, defaults) into edit; the stored forms of
@@ -289,6 +308,9 @@ private:
     std::vector<std::pair<int, QVariant>> m_insertedForms; // of the row inserted last
     std::unordered_map<std::string, InsertStatement> m_insertStatements;
     InsertStatement* m_lastInsert = nullptr; // the one used last (rows added one after another)
+    // The columns the row inserted last changed, in the order of their first change: a row that
+    // changes the same ones in the same order (the rows of one loop) takes the same statement.
+    std::vector<int> m_lastInsertOrder;
     std::vector<int> m_insertColumns;        // scratch: the columns of the row being inserted
     std::vector<int> m_formParams;           // scratch: the parameters bound to a caller's forms
     std::unordered_map<std::string, UpdateStatement> m_updateStatements;

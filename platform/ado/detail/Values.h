@@ -211,6 +211,20 @@ struct Cell {
         kind = Int;
         i = v;
     }
+    void setDouble(double v)
+    {
+        if (kind == Other)
+            other = QVariant();
+        kind = Double;
+        d = v;
+    }
+    void setBool(bool v)
+    {
+        if (kind == Other)
+            other = QVariant();
+        kind = Bool;
+        b = v;
+    }
     inline __attribute__((always_inline)) void set(const QVariant& v) { set(v, typeIdOf(v)); }
     // (id: the value's typeIdOf)
     inline __attribute__((always_inline)) void set(const QVariant& v, int id)
