@@ -1089,6 +1089,29 @@ void Connection::clearErrors()
     m_impl->clearErrors();
 }
 
+namespace {
+
+// The page cache of a copy made by compaction, in KiB (the file's own is larger).
+constexpr int kCompactionCacheKib = 16 * 1024;
+
+// The size of the connection's page cache in KiB, 0 when it cannot be read.
+int64_t pageCacheKib(sqlite3* db)
+{
+    int64_t size = 0;
+    int64_t pageSize = 0;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA cache_size", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        size = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    st = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA page_size", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        pageSize = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    return size < 0 ? -size : size * pageSize / 1024; // negative: KiB; positive: pages
+}
+
+} // namespace
+
 void Connection::compactInto(const QString& target)
 {
     detail::ConnectionImpl& c = *m_impl;
@@ -1108,6 +1131,13 @@ void Connection::compactInto(const QString& target)
         QFile::remove(target + QStringLiteral("-journal"));
     };
     try {
+        // The engine gives the copy a page cache of the size of the file's: with the connection's
+        // 64 MiB, two caches of a large project filled for one pass that reads and writes each page
+        // once (130 MB of memory at the close of a project of a million observations, at no gain in
+        // time). A copy that is larger than the cache writes its pages out as it goes.
+        std::optional<SmallPageCache> cache;
+        if (pageCacheKib(c.db()) > kCompactionCacheKib)
+            cache.emplace(shared_from_this(), kCompactionCacheKib, false);
         auto lease = c.prepare(QStringLiteral("VACUUM INTO ?1"));
         const QByteArray name = QFile::encodeName(target);
         sqlite3_bind_text(lease.get(), 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);

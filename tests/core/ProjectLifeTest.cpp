@@ -1105,6 +1105,24 @@ TEST(Compact, ARefusedCompactionAtTheCloseOfAProjectLargerThanThePageCacheLeaves
     }
 }
 
+// The compaction of a project larger than the page cache holds a bounded share of it in memory:
+// the engine gave the copy a cache of the file's size, and both caches filled with a pass that
+// reads and writes each page once.
+TEST(Compact, TheMemoryOfTheCompactionOfALargeProjectIsBounded)
+{
+    ProgramScope program;
+    const QString project = copyTo(sampleFile(), QStringLiteral("Speicher.fq7"));
+    runSql(project, QStringLiteral("CREATE TABLE Ballast (x BLOB);"
+                                   "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
+                                   "INSERT INTO Ballast SELECT randomblob(2000) FROM n;"));
+    ASSERT_GT(QFileInfo(project).size(), qint64(56) << 20);
+    const sqlite3_int64 before = sqlite3_memory_used();
+    sqlite3_memory_highwater(1);
+    EXPECT_TRUE(modDBUtil::CompactProjectDb(project));
+    EXPECT_LT(sqlite3_memory_highwater(0) - before, sqlite3_int64(40) << 20);
+    EXPECT_EQ(scalar(project, QStringLiteral("SELECT COUNT(*) FROM Ballast")), QStringLiteral("30000"));
+}
+
 TEST(Compact, NotWhileAnotherProgramHasTheProjectOpen)
 {
     ProgramScope program;
