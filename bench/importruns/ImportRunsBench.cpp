@@ -5,6 +5,10 @@
 //    and its runs are replaced by those of the file), beside the first import of the same round,
 //    and beside that first import with the bare delete of its runs by SQLite (one prepared DELETE
 //    a section, on a copy of the file as the re-import finds it), the least a re-import adds;
+//    BM_ReimportXml the same with an ISYBAU 2006 condition-data file (XML) of as many sections of
+//    20 observations (IsyBau2006ZustReader::Read, its check off as for the section file); under a
+//    profiler the re-import alone has the window "run", the first import "first" and the bare
+//    delete "bare" (FQ_BENCH_PROFILE);
 //  - BM_ReimportIntoLarge: the file of 200,000 observations imported into a survey of its own in
 //    the generated project of 1,000,000 observations and again over that import, beside that first
 //    import: the cost of a delivery, its time and the memory it takes above the open project, must
@@ -45,6 +49,7 @@
 #include "core/data/ProjectCatalogue.h"
 #include "core/project/modDBUtil.h"
 #include "core/settings/Einstellungen.h"
+#include "readers/IsyBau2006ZustReader.h"
 #include "readers/Isybau96HReader.h"
 
 #include "ado/Connection.h"
@@ -104,17 +109,28 @@ private:
     double m_cpu;
 };
 
-// A generated file of a kind and size, made on first use and kept for the run.
-QString sectionFile(int thousands, int faultyEvery)
+// The kind of an exchange file the runs import: an ISYBAU 2006 condition-data file (XML) or an
+// ISYBAU 96 section file (fixed columns).
+enum class WorkerKind { Xml, Fixed };
+
+// A generated file of a kind and size, made on first use and kept for the run: a section file
+// (every faultyEvery-th section faulty), or a condition-data file of as many sections (none faulty).
+QString sectionFile(int thousands, int faultyEvery, WorkerKind kind = WorkerKind::Fixed)
 {
-    static std::map<std::pair<int, int>, QString> made;
-    const auto key = std::make_pair(thousands, faultyEvery);
+    static std::map<std::tuple<int, int, int>, QString> made;
+    const auto key = std::make_tuple(thousands, faultyEvery, int(kind));
     if (const auto it = made.find(key); it != made.end())
         return it->second;
-    const QString path = scratch().filePath(QStringLiteral("h_%1k_%2.txt").arg(thousands).arg(faultyEvery));
-    benchfiles::writeSectionFile(
-        path,
-        {.sections = thousands * 1000 / kPerSection, .perSection = kPerSection, .faultyEvery = faultyEvery});
+    const int sections = thousands * 1000 / kPerSection;
+    QString path;
+    if (kind == WorkerKind::Xml) {
+        path = scratch().filePath(QStringLiteral("z_%1k.xml").arg(thousands));
+        benchfiles::writeConditionFile(path, {.sections = sections, .perSection = kPerSection});
+    } else {
+        path = scratch().filePath(QStringLiteral("h_%1k_%2.txt").arg(thousands).arg(faultyEvery));
+        benchfiles::writeSectionFile(
+            path, {.sections = sections, .perSection = kPerSection, .faultyEvery = faultyEvery});
+    }
     return made.emplace(key, path).first->second;
 }
 
@@ -138,19 +154,31 @@ qlonglong projectCount(const QString& sql, const QVariantList& parameters = {})
     return benchproject::projectValue(sql, parameters);
 }
 
-// One import of a section file by the reader into survey "U" of the open project, timed; its
+// One import of a file of a kind by its reader into survey "U" of the open project (the XML file's
+// collective "ZK", order "A", into property "Kaserne"), timed, in the profiler's window of part; its
 // result (the problems) goes to result, its import's id to importId.
-Timed timedImport(const QString& file, bool keepFaulty, int& result, int* importId = nullptr)
+Timed timedImport(const QString& file, bool keepFaulty, int& result, int* importId = nullptr,
+                  WorkerKind kind = WorkerKind::Fixed, const char* part = "run")
 {
     const Clock clock;
     {
-        const benchsupport::ProfilerWindow profiled;
-        Isybau96HReader reader;
-        result = reader.Read(file, QString(), QStringLiteral("U"), 0, false, 0, false, keepFaulty, false);
-        if (importId)
-            *importId = reader.ImportID();
+        const benchsupport::ProfilerWindow profiled(part);
+        if (kind == WorkerKind::Xml) {
+            IsyBau2006ZustReader reader;
+            result = reader.Read(file, QStringLiteral("ZK"), QStringLiteral("A"), QStringLiteral("Kaserne"),
+                                 QStringLiteral("U"), false, keepFaulty, 0);
+        } else {
+            Isybau96HReader reader;
+            result = reader.Read(file, QString(), QStringLiteral("U"), 0, false, 0, false, keepFaulty, false);
+            if (importId)
+                *importId = reader.ImportID();
+        }
     }
-    return clock.elapsed();
+    const Timed t = clock.elapsed();
+    // (the XML reader does not tell its import's id: it is the last row of the imports)
+    if (importId && kind == WorkerKind::Xml)
+        *importId = int(projectCount(QStringLiteral("SELECT MAX(ID) FROM Import")));
+    return t;
 }
 
 // The median seconds per observation of each kind of run and size (wall-clock and processor), for
@@ -174,9 +202,10 @@ double medianOf(std::vector<double> v)
 
 // A bare delete by SQLite in the file at path: for each section of the import that select gives
 // (bound to the import's id), one prepared statement remove bound to the section's id (the rows
-// below go with it through the foreign keys), in one transaction. Its seconds; the statements that
-// changed rows go to deleted.
-Timed bareDelete(const QString& path, int importId, int64_t& deleted, const char* select, const char* remove)
+// below go with it through the foreign keys), in one transaction, in the profiler's window of part.
+// Its seconds; the statements that changed rows go to deleted.
+Timed bareDelete(const QString& path, int importId, int64_t& deleted, const char* select, const char* remove,
+                 const char* part = "run")
 {
     sqlite3* db = benchsupport::openBare(QFile::encodeName(path).constData(), SQLITE_OPEN_READWRITE);
     jetsql::registerFunctions(db);
@@ -189,7 +218,7 @@ Timed bareDelete(const QString& path, int importId, int64_t& deleted, const char
     sqlite3_finalize(sections);
     const Clock clock;
     {
-        const benchsupport::ProfilerWindow profiled;
+        const benchsupport::ProfilerWindow profiled(part);
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         sqlite3_stmt* statement = nullptr;
         sqlite3_prepare_v2(db, remove, -1, &statement, nullptr);
@@ -261,12 +290,13 @@ bool holdsTheFileOnce(int thousands, int importId, const QString& survey = QStri
     return false;
 }
 
-// The rounds of the first import and the re-import into the project that base gives (a copy made
-// before each round), the survey "U" of the property of the file.
+// The rounds of the first import and the re-import of a file of a kind into the project that base
+// gives (a copy made before each round), the survey "U" of the property of the file. (The files
+// have sections only: the delete of the earlier runs is that of the sections' runs.)
 void measureReimport(benchmark::State& state, const std::function<QString()>& base, int thousands,
-                     const char* what, const std::string& kind)
+                     const char* what, const std::string& kind, WorkerKind fileKind = WorkerKind::Fixed)
 {
-    const QString file = sectionFile(thousands, 0);
+    const QString file = sectionFile(thousands, 0, fileKind);
     const QString twin = scratch().filePath(QStringLiteral("reimport_bare.fq7"));
     benchsupport::PairedRounds rounds, processor, floors;
     std::vector<double> again, againCpu, firsts, firstsCpu, bares, peaks, growths, sqliteHighs;
@@ -281,7 +311,7 @@ void measureReimport(benchmark::State& state, const std::function<QString()>& ba
             const long openKb = residentmemory::residentKb();
             const sqlite3_int64 sqliteOpen = sqlite3_memory_used();
             sqlite3_memory_highwater(1);
-            const Timed first = timedImport(file, true, result, &firstId);
+            const Timed first = timedImport(file, true, result, &firstId, fileKind, "first");
             const long peakKb = std::max(residentmemory::peakKb(), residentmemory::residentKb());
             peaks.push_back(double(peakKb) / 1024.0);
             growths.push_back(double(peakKb - openKb) / 1024.0);
@@ -309,9 +339,9 @@ void measureReimport(benchmark::State& state, const std::function<QString()>& ba
             int64_t deleted = 0;
             const Timed bare =
                 bareDelete(twin, firstId, deleted, "SELECT ID FROM UHaltung WHERE ImportID = ? ORDER BY ID",
-                           "DELETE FROM Zustand WHERE UHaltungID = ?");
+                           "DELETE FROM Zustand WHERE UHaltungID = ?", "bare");
             QFile::remove(twin);
-            const Timed second = timedImport(file, true, result, &importId);
+            const Timed second = timedImport(file, true, result, &importId, fileKind);
             if (round == 0)
                 keepReimportCopy(path, name + QStringLiteral("_again.fq7"));
             if (result != 0 || !holdsTheFileOnce(thousands, importId) ||
@@ -353,13 +383,18 @@ void measureReimport(benchmark::State& state, const std::function<QString()>& ba
     }
 }
 
-void BM_Reimport(benchmark::State& state)
+// The re-import of a file of a kind into an empty project (BM_Reimport, BM_ReimportXml).
+void BM_Reimport(benchmark::State& state, WorkerKind kind)
 {
     const int thousands = int(state.range(0));
+    const bool xml = kind == WorkerKind::Xml;
+    const QString name = xml ? QStringLiteral("reimport_xml.fq7") : QStringLiteral("reimport.fq7");
     measureReimport(
-        state, [] { return freshProject(QStringLiteral("reimport.fq7")); }, thousands,
-        "re-import of a section file over its earlier import, into an empty project", "re-import");
-    QFile::remove(scratch().filePath(QStringLiteral("reimport.fq7")));
+        state, [&] { return freshProject(name); }, thousands,
+        xml ? "re-import of a condition-data file (XML) over its earlier import, into an empty project"
+            : "re-import of a section file over its earlier import, into an empty project",
+        xml ? "XML re-import" : "re-import", kind);
+    QFile::remove(scratch().filePath(name));
 }
 
 // The generated project of 1,000,000 observations (kept in FQ_BENCH_DIR when that is set).
@@ -465,8 +500,6 @@ void BM_CheckDeletes(benchmark::State& state)
 }
 
 // ---- The whole worker run ---------------------------------------------------------------------------
-
-enum class WorkerKind { Xml, Fixed };
 
 // The file of one section with all the observations, of a kind (made on first use, and again when
 // a benchmark before removed it).
@@ -758,13 +791,16 @@ void BM_WorkerRunComments(benchmark::State& state)
 
 void registerAll()
 {
-    for (const int thousands : benchsupport::sizesWanted()) {
-        benchmark::RegisterBenchmark("BM_Reimport", BM_Reimport)
-            ->Arg(thousands)
-            ->ArgName("kobs")
-            ->Iterations(1)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
+    for (const WorkerKind kind : {WorkerKind::Fixed, WorkerKind::Xml}) {
+        for (const int thousands : benchsupport::sizesWanted()) {
+            benchmark::RegisterBenchmark(kind == WorkerKind::Xml ? "BM_ReimportXml" : "BM_Reimport",
+                                         [kind](benchmark::State& state) { BM_Reimport(state, kind); })
+                ->Arg(thousands)
+                ->ArgName("kobs")
+                ->Iterations(1)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+        }
     }
     benchmark::RegisterBenchmark("BM_ReimportIntoLarge", BM_ReimportIntoLarge)
         ->Arg(200)
