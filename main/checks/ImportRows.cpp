@@ -140,6 +140,15 @@ QString rowidOf(const ado::ConnectionPtr& conn, const QString& table)
     return keys == 1 ? rowid : QString();
 }
 
+// The rows of a table.
+qlonglong tableRows(const ado::ConnectionPtr& conn, const QString& table)
+{
+    const ado::RecordsetPtr count = conn->execute(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table));
+    const qlonglong rows = count->value(0).toLongLong();
+    count->close();
+    return rows;
+}
+
 // Decides whether the check reads rows of its own for the entry's shared recordset, and reads them.
 void decide(Entry& e, const ado::RecordsetPtr& shared)
 {
@@ -164,10 +173,16 @@ void decide(Entry& e, const ado::RecordsetPtr& shared)
         // another): the range is found along the index of the runs, the rows are read along the
         // table (the runs' column, as an expression, is not looked up in an index there).
         const ado::RecordsetPtr range =
-            conn->execute(QStringLiteral("SELECT MIN(%1), MAX(%1) FROM %2 WHERE %3 IN (%4)")
+            conn->execute(QStringLiteral("SELECT MIN(%1), MAX(%1), COUNT(*) FROM %2 WHERE %3 IN (%4)")
                               .arg(rid, t, run, e.runs.runsOfCheck));
         const QVariant first = range->value(0), last = range->value(1);
+        const qlonglong importRows = range->value(2).toLongLong();
         range->close();
+        // Where the import's rows are most of the table (a delivery into an empty project), the
+        // shared recordset reads hardly more rows, along its index, and groups them without the
+        // sort that rows of its own need (the keys of a million rows are some 90 MB): it is read.
+        if (importRows * 4 > tableRows(conn, t) * 3)
+            return;
         auto own = ado::Recordset::create();
         own->setDynamicProperty(QStringLiteral("Update Criteria"),
                                 shared->dynamicProperty(QStringLiteral("Update Criteria")));
