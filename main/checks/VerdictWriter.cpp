@@ -100,6 +100,7 @@ struct Target {
         Before before;
         bool ok;
         bool edit = false; // a pending edit of the shared recordset would hold it (see keepAt)
+        uint32_t place = 0; // its place among the verdicts kept, set when they are written
     };
 
     ado::RecordsetPtr shared;
@@ -222,20 +223,17 @@ struct Target {
         rows.swap(pending);
         byRowid.clear();
         // The order of the rowids; a row kept twice is written once, from its first verdict before
-        // to its last verdict. The rowids are sorted with their places (which keep the order of a
-        // row's verdicts), and each verdict is moved once into its place.
+        // to its last verdict. The verdicts are sorted where they are, by their rowids and places
+        // (which keep the order of a row's verdicts): a copy of a million of them, and of their
+        // order, took some 40 MB beside them.
         {
-            std::vector<std::pair<int64_t, uint32_t>> order(rows.size());
+            const auto byRowidAndPlace = [](const Pending& a, const Pending& b) {
+                return a.rowid != b.rowid ? a.rowid < b.rowid : a.place < b.place;
+            };
             for (size_t i = 0; i < rows.size(); ++i)
-                order[i] = {rows[i].rowid, uint32_t(i)};
-            if (!std::is_sorted(order.begin(), order.end())) {
-                std::sort(order.begin(), order.end());
-                std::vector<Pending> sorted;
-                sorted.reserve(rows.size());
-                for (const auto& [rowid, at] : order)
-                    sorted.push_back(std::move(rows[at]));
-                rows.swap(sorted);
-            }
+                rows[i].place = uint32_t(i);
+            if (!std::is_sorted(rows.begin(), rows.end(), byRowidAndPlace))
+                std::sort(rows.begin(), rows.end(), byRowidAndPlace);
         }
         size_t kept = 0;
         for (size_t i = 0; i < rows.size(); ++i) {
