@@ -37,12 +37,13 @@ int64_t rowidOf(const QVariant& id)
     }
 }
 
-// A batch writes this many verdicts of a recordset at the latest (24 MiB of them). Below that it
+// A batch writes this many verdicts of a recordset at the latest (6 MiB of them). Below that it
 // writes them once, at its end, in the order of their rowids: the observations of a long section
 // from a fixed-column file are checked in the order of their stations, which is not that of their
 // rows in the file, and verdicts written a slice at a time would write most pages of the table once
-// for every slice.
-constexpr size_t kFlushAt = size_t(1) << 20;
+// for every slice. A million of them held at once (24 MiB, and as much again to write them) raised
+// the memory of the check of a section of a million observations by a fifth, for four slices.
+constexpr size_t kFlushAt = size_t(1) << 18;
 
 // A bookmark as the number it holds (Recordset::takeWritten takes it so).
 double bookmarkNumber(const QVariant& bookmark)
