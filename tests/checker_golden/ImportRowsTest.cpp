@@ -4,7 +4,8 @@
 // recordsets, for sections and manholes of every ISYBAU version, with observations whose stations,
 // time codes and codes tie, Null ones, one run whose observations lie apart in the file, faulty
 // records to be deleted, and an observation of a text where a number belongs, for which the shared
-// recordset is read as before; and the shared recordsets are left unread.
+// recordset is read as before; and the shared recordsets are left unread, but where the import's
+// observations are most of the table.
 #include "ProjectScope.h"
 #include "SmallProjects.h"
 #include "support/ProjectGenerator.h"
@@ -57,6 +58,10 @@ const char* const kTies =
 // check's own would not, and are not used.
 const char* const kText = "UPDATE Inspektion SET Stationierung = 'x' WHERE ID % 11 = 0;";
 
+// Every section marked as delivered by the first survey's import: its observations are the whole
+// table, which the shared recordset reads hardly more of, without a sort of rows of the check's own.
+const char* const kWholeTable = "UPDATE UHaltung SET ImportID = 1;";
+
 struct ImportCase {
     const char* name;
     projectgen::Size size;
@@ -84,6 +89,7 @@ const ImportCase kImportCases[] = {
     {"manholes", smallImport(Variant::Dirty, 0), "", true, false},
     {"manholesdeleted", smallImport(Variant::Dirty, 0), "", true, true},
     {"text", smallImport(Variant::Dirty, 0), kText, false, false},
+    {"wholetable", smallImport(Variant::Realistic, 150), kWholeTable, false, false},
 };
 
 QString importText(const QVariant& v)
@@ -166,7 +172,9 @@ TEST_P(CheckerImportRows, WriteWhatTheChecksOfTheSharedRecordsetsWrite)
     EXPECT_EQ(own.size(), shared.size());
     for (qsizetype i = 0; i < std::min(own.size(), shared.size()); ++i)
         ASSERT_EQ(own[i].toStdString(), shared[i].toStdString()) << "line " << i;
-    if (QLatin1String(c.name) != QLatin1String("text")) {
+    if (QLatin1String(c.name) == QLatin1String("wholetable")) {
+        EXPECT_FALSE(unread) << "the shared section observations are read";
+    } else if (QLatin1String(c.name) != QLatin1String("text")) {
         EXPECT_TRUE(unread) << "the shared observation recordsets are left unread";
     }
 }
