@@ -1,4 +1,5 @@
 #include "checks/ImportRows.h"
+#include "checks/ObservationNames.h"
 
 #include "core/data/ProjectCatalogue.h"
 
@@ -49,16 +50,6 @@ Entry* entryOf(const ado::RecordsetPtr& rs)
         }
     }
     return nullptr;
-}
-
-bool unfiltered(const ado::Recordset& rs)
-{
-    const QVariant filter = rs.filter();
-    if (filter.typeId() == QMetaType::QString)
-        return filter.toString().isEmpty();
-    if (filter.typeId() == QMetaType::QVariantList)
-        return false;
-    return filter.toInt() == 0;
 }
 
 // The rows of a query of the engine's own (the schema's pragmas), read from the connection's handle.
@@ -157,7 +148,7 @@ void decide(Entry& e, const ado::RecordsetPtr& shared)
     try {
         const ado::ConnectionPtr conn = shared->activeConnection();
         if (!conn || !conn->isOpen() || !shared->isOpen() || !shared->rowsUnread() ||
-            !shared->loadCurrentRows() || !unfiltered(*shared) || !shared->sort().isEmpty())
+            !shared->loadCurrentRows() || !showsAllRows(*shared) || !shared->sort().isEmpty())
             return;
         QString table;
         const std::optional<QStringList> order = orderOf(*shared, conn, table);

@@ -18,10 +18,7 @@
 
 namespace checks {
 
-namespace {
-
-// A recordset shows all its rows (no filter), as the name maps of a check require.
-bool unfiltered(const ado::Recordset& rs)
+bool showsAllRows(const ado::Recordset& rs)
 {
     const QVariant filter = rs.filter();
     if (filter.typeId() == QMetaType::QString)
@@ -30,6 +27,8 @@ bool unfiltered(const ado::Recordset& rs)
         return false;
     return filter.toInt() == 0;
 }
+
+namespace {
 
 // The innermost held row alive.
 const ObservationNames::HeldRow* g_held = nullptr;
@@ -214,7 +213,7 @@ std::optional<QString> ObservationNames::oneByOne(int16_t tabNr, int32_t id)
     try {
         const ado::RecordsetPtr names = catalogue().recordset(QString::fromLatin1(kFullNames[tabNr]));
         // (a recordset that holds its rows answers from them, as before)
-        if (!names || !names->isOpen() || !names->rowsPending() || !unfiltered(*names))
+        if (!names || !names->isOpen() || !names->rowsPending() || !showsAllRows(*names))
             return std::nullopt;
         if (!one.prepared) {
             QString source = names->source().trimmed();
@@ -299,7 +298,7 @@ std::optional<QString> ObservationNames::lookup(Kind& kind, int32_t id, const He
         return std::nullopt;
     try {
         const ado::RecordsetPtr names = catalogue().recordset(QString::fromLatin1(kind.recordset));
-        if (!names || !names->isOpen() || !unfiltered(*names))
+        if (!names || !names->isOpen() || !showsAllRows(*names))
             return std::nullopt;
         if (kind.budget < 0) {
             QString source = names->source().trimmed();

@@ -56,6 +56,9 @@ class Statement;
 
 namespace checks {
 
+// Whether a recordset shows all its rows (no filter), as reading rows in its stead requires.
+bool showsAllRows(const ado::Recordset& rs);
+
 class ObservationNames final : public EntityNames {
 public:
     // Without a budget (budgeted False) every observation named is read by the statement, however

@@ -147,24 +147,11 @@ BeobachtungsLeser06 Zeilen06::beobachtungsLeser06(int32_t haltungId,
         runs.emplace_back(ids[i], unterLaengen[i]);
     const ado::RowGroups& g = gruppen(QStringLiteral("rsInspektion"), QStringLiteral("ZustandID"));
     BeobachtungsLeser06 l;
-    l.m_g = &g;
-    const BeobachtungsSpalten spalten(g, QStringLiteral("KuerzelID"));
-    l.m_ergebnisse = spalten.ergebnisse;
-    l.m_id = spalten.id;
-    l.m_kuerzel = spalten.kuerzel;
-    l.m_verbindung = spalten.verbindung;
-    l.m_strecke = spalten.strecke;
-    l.m_nr = spalten.nr;
-    l.m_station = spalten.station;
+    l.fasse(g, QStringLiteral("KuerzelID"), std::move(ids));
     l.m_menge1 = g.column(QStringLiteral("NumZusatz1"));
     l.m_menge2 = g.column(QStringLiteral("NumZusatz2"));
     l.m_von = g.column(QStringLiteral("PositionVon"));
     l.m_bis = g.column(QStringLiteral("PositionBis"));
-    std::sort(ids.begin(), ids.end());
-    l.m_groups.reserve(ids.size());
-    for (const int32_t run : ids)
-        l.m_groups.push_back(g.of(run));
-    l.m_runs = std::move(ids);
     return l;
 }
 
@@ -176,23 +163,28 @@ BeobachtungsLeser06 Zeilen06::schachtBeobachtungsLeser06(int32_t schachtId)
         gruppen(QStringLiteral("rsInspektionSchacht"), QStringLiteral("Zustand_SchachtID"));
     BeobachtungsLeser06 l;
     l.m_schacht = true;
-    l.m_g = &g;
-    const BeobachtungsSpalten spalten(g, QStringLiteral("Kuerzel_SchachtID"));
-    l.m_ergebnisse = spalten.ergebnisse;
-    l.m_id = spalten.id;
-    l.m_kuerzel = spalten.kuerzel;
-    l.m_verbindung = spalten.verbindung;
-    l.m_strecke = spalten.strecke;
-    l.m_nr = spalten.nr;
-    l.m_station = spalten.station;
+    l.fasse(g, QStringLiteral("Kuerzel_SchachtID"), std::move(ids));
     l.m_menge1 = g.column(QStringLiteral("NumZusatz"));
     l.m_bereich = g.column(QStringLiteral("Schachtbereich"));
-    std::sort(ids.begin(), ids.end());
-    l.m_groups.reserve(ids.size());
-    for (const int32_t run : ids)
-        l.m_groups.push_back(g.of(run));
-    l.m_runs = std::move(ids);
     return l;
+}
+
+void BeobachtungsLeser06::fasse(const ado::RowGroups& g, const QString& kuerzel, std::vector<int32_t> runs)
+{
+    m_g = &g;
+    const BeobachtungsSpalten spalten(g, kuerzel);
+    m_ergebnisse = spalten.ergebnisse;
+    m_id = spalten.id;
+    m_kuerzel = spalten.kuerzel;
+    m_verbindung = spalten.verbindung;
+    m_strecke = spalten.strecke;
+    m_nr = spalten.nr;
+    m_station = spalten.station;
+    std::sort(runs.begin(), runs.end());
+    m_groups.reserve(runs.size());
+    for (const int32_t run : runs)
+        m_groups.push_back(g.of(run));
+    m_runs = std::move(runs);
 }
 
 void BeobachtungsLeser06::lies(Beobachtung06& o, const ado::RowView& row, int32_t run) const

@@ -54,6 +54,9 @@ public:
 private:
     friend class Zeilen06;
     void lies(Beobachtung06& o, const ado::RowView& row, int32_t run) const;
+    // Reads the runs' observations of g (those of each run, the runs in the order of their ids),
+    // their code in the column kuerzel.
+    void fasse(const ado::RowGroups& g, const QString& kuerzel, std::vector<int32_t> runs);
     bool m_schacht = false;
     const ado::RowGroups* m_g = nullptr;
     // the rows of the current slice with their ids, the place of the last one asked for, and the
