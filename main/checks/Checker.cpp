@@ -536,7 +536,9 @@ int32_t Checker::CheckInspektionen(const Scope& scope)
         // its table does.
         if (!checks::tableHoldsRows(tab.Recordset()))
             return 0;
-        return tab.CheckByZustand(scope.id, true, nullptr, true, scope.version);
+        if (checks::holdRunRows(tab.Recordset(), scope.id))
+            return tab.CheckByZustand(scope.id, true, nullptr, true, scope.version);
+        // (the shared recordset is read from here on)
     }
     ScopedRecordsetState state(tab.Recordset());
     if (scope.byParent) {
@@ -568,7 +570,9 @@ int32_t Checker::CheckInspektionenSchacht(const Scope& scope)
         // (as for the section observations)
         if (!checks::tableHoldsRows(tab.Recordset()))
             return 0;
-        return tab.CheckByZustand(scope.id, true, nullptr, scope.version, 0);
+        if (checks::holdRunRows(tab.Recordset(), scope.id))
+            return tab.CheckByZustand(scope.id, true, nullptr, scope.version, 0);
+        // (the shared recordset is read from here on)
     }
     ScopedRecordsetState state(tab.Recordset());
     if (scope.byParent) {

@@ -48,6 +48,19 @@ const ado::RowGroups& groupsOf(const ado::RecordsetPtr& shared, const QString& k
     return *g_cache.views.back().groups;
 }
 
+void forgetViewsOf(const ado::RecordsetPtr& rs)
+{
+    for (auto it = g_cache.views.begin(); it != g_cache.views.end();) {
+        if (it->rs != rs) {
+            ++it;
+            continue;
+        }
+        const ado::RowGroups* groups = it->groups.get();
+        std::erase_if(g_cache.positions, [groups](const Positions& p) { return p.groups == groups; });
+        it = g_cache.views.erase(it);
+    }
+}
+
 ColumnPositions& positionsOf(const ado::RowGroups& groups, std::unique_ptr<ColumnPositions>& own)
 {
     // Only the views of the scope are shared: they live until it ends, so their addresses name them.

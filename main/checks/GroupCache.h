@@ -22,6 +22,10 @@ namespace checks {
 const ado::RowGroups& groupsOf(const ado::RecordsetPtr& rs, const QString& key, const QString& sort,
                                std::unique_ptr<ado::RowGroups>& own);
 
+// Forgets the views of the scope over rs and their column positions, so that the scope no longer
+// holds rs and its rows (the check of an import lets go of the rows it has finished with).
+void forgetViewsOf(const ado::RecordsetPtr& rs);
+
 // The positions of the columns that the rules of a walk ask a grouped row view for by name: the
 // names are mostly the same few texts of the rules' code, found by the address of their text (in a
 // small table of its own) before their hash.

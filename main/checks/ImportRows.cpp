@@ -1,5 +1,7 @@
 #include "checks/ImportRows.h"
+#include "checks/GroupCache.h"
 #include "checks/ObservationNames.h"
+#include "checks/VerdictWriter.h"
 
 #include "core/data/ProjectCatalogue.h"
 
@@ -13,22 +15,51 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 
 namespace checks {
 
 namespace {
 
+// The observations of the rows of its own held at once: the runs of a window, in the order the
+// import wrote them, up to this many observations (a run of more is held alone, whole).
+int g_windowRows = 1 << 17;
+// Windows the walk asked for out of the order of the runs in the file before the rows of all runs
+// are held at once: a walk in another order than the file's reads each window for few runs.
+constexpr int kOutOfOrderWindows = 16;
+// The runs of a window at most: the statement of its rows names each.
+constexpr size_t kWindowRuns = 8192;
+
+// The observations of one run: the range of their rowids and their number.
+struct RunSpan {
+    int64_t run = 0;
+    int64_t first = 0;
+    int64_t last = 0;
+    int64_t rows = 0;
+};
+
 // One shared observation recordset of the scope and what the check reads for it.
 struct Entry {
     ImportRows::Runs runs;
     ado::RecordsetPtr shared; // once decided
     enum class State { Undecided, Own, Shared } state = State::Undecided;
-    ado::RecordsetPtr own;
-    QString order; // the columns of the index that orders the shared recordset
+    ado::RecordsetPtr own; // the rows of the runs of the window [windowFrom, windowTo) of spans
+    QString order;         // the columns of the index that orders the shared recordset
     std::optional<bool> tableHoldsRows;
+    // the runs that have observations, in the order of their first rowid
+    std::vector<RunSpan> spans;
+    std::unordered_map<int64_t, size_t> spanOf; // by run
+    size_t windowFrom = 0, windowTo = 0;
+    int outOfOrder = 0;
+    QString table, rowid; // [table], [table].[rowid]
+    QVariant updateCriteria;
+    QStringList orderColumns;
 };
+
+int64_t g_largestWindow = 0; // the most observations a window held (for tests)
 
 struct Scope {
     bool active = false;
@@ -140,6 +171,71 @@ qlonglong tableRows(const ado::ConnectionPtr& conn, const QString& table)
     return rows;
 }
 
+// The end of the window of runs that begins at span from: the runs after it in the file's order
+// while their observations fit into a window (at least the run at from).
+size_t windowEnd(const Entry& e, size_t from)
+{
+    int64_t rows = e.spans[from].rows;
+    size_t to = from + 1;
+    while (to < e.spans.size() && to - from < kWindowRuns && rows + e.spans[to].rows <= g_windowRows)
+        rows += e.spans[to++].rows;
+    return to;
+}
+
+// The rows of its own of the runs of spans [from, to): those of the import's runs within the range
+// of their rowids, in the order of the rowids.
+ado::RecordsetPtr openWindow(Entry& e, size_t from, size_t to)
+{
+    auto own = ado::Recordset::create();
+    own->setDynamicProperty(QStringLiteral("Update Criteria"), e.updateCriteria);
+    QString statement = QStringLiteral("SELECT %1.* FROM %1 WHERE ").arg(e.table);
+    if (from >= to) {
+        statement += QStringLiteral("0 = 1");
+    } else {
+        int64_t first = e.spans[from].first, last = e.spans[from].last, rows = 0;
+        for (size_t i = from; i < to; ++i) {
+            first = std::min(first, e.spans[i].first);
+            last = std::max(last, e.spans[i].last);
+            rows += e.spans[i].rows;
+        }
+        g_largestWindow = std::max(g_largestWindow, rows);
+        QString runs;
+        if (to - from == e.spans.size()) {
+            runs = e.runs.runsOfCheck;
+        } else {
+            QStringList ids;
+            ids.reserve(qsizetype(to - from));
+            for (size_t i = from; i < to; ++i)
+                ids.append(QString::number(e.spans[i].run));
+            runs = ids.join(QLatin1Char(','));
+        }
+        // The rows are read along the table where the runs' rows lie together, else along the
+        // index of the runs (runs whose rows lie apart: the range spans rows of other runs).
+        const QString run = e.table + QStringLiteral(".[") + e.runs.runColumn + QLatin1Char(']');
+        const bool together = last - first < 4 * rows;
+        statement += QStringLiteral("%1 BETWEEN %2 AND %3 AND %4 IN (%5)")
+                         .arg(e.rowid, QString::number(first), QString::number(last),
+                              together ? QStringLiteral("(%1 + 0)").arg(run) : run, runs);
+    }
+    statement += QStringLiteral(" ORDER BY ") + e.rowid;
+    own->open(statement, e.shared->activeConnection(), ado::adOpenStatic, ado::adLockOptimistic,
+              ado::adCmdText);
+    e.windowFrom = from;
+    e.windowTo = to;
+    return own;
+}
+
+// Whether the columns of the order hold numbers alone in the window's rows, which the groups order
+// as the index does.
+bool onlyNumbersInOrder(const Entry& e)
+{
+    const ado::RowGroups probe(e.own, e.runs.runColumn);
+    for (const QString& column : e.orderColumns)
+        if (!probe.onlyNumbers(probe.column(column)))
+            return false;
+    return true;
+}
+
 // Decides whether the check reads rows of its own for the entry's shared recordset, and reads them.
 void decide(Entry& e, const ado::RecordsetPtr& shared)
 {
@@ -160,59 +256,60 @@ void decide(Entry& e, const ado::RecordsetPtr& shared)
         const QString t = QLatin1Char('[') + table + QLatin1Char(']');
         const QString rid = t + QStringLiteral(".[") + rowid + QLatin1Char(']');
         const QString run = t + QStringLiteral(".[") + e.runs.runColumn + QLatin1Char(']');
-        // The observations of the runs lie in a range of rowids (an import writes them one after
-        // another): the range is found along the index of the runs, the rows are read along the
-        // table (the runs' column, as an expression, is not looked up in an index there).
-        const ado::RecordsetPtr range =
-            conn->execute(QStringLiteral("SELECT MIN(%1), MAX(%1), COUNT(*) FROM %2 WHERE %3 IN (%4)")
-                              .arg(rid, t, run, e.runs.runsOfCheck));
-        const QVariant first = range->value(0), last = range->value(1);
-        const qlonglong importRows = range->value(2).toLongLong();
-        range->close();
-        // Where the import's rows are most of the table (a delivery into an empty project), the
-        // shared recordset reads hardly more rows, along its index, and groups them without the
-        // sort that rows of its own need (the keys of a million rows are some 90 MB): it is read.
-        if (importRows * 4 > tableRows(conn, t) * 3)
+        // The observations of each run lie in a range of rowids (an import writes them one after
+        // another): the ranges are found along the index of the runs.
+        const ado::RecordsetPtr ranges = conn->execute(
+            QStringLiteral("SELECT %3, MIN(%1), MAX(%1), COUNT(*) FROM %2 WHERE %3 IN (%4) GROUP BY %3")
+                .arg(rid, t, run, e.runs.runsOfCheck));
+        int64_t importRows = 0, largestRun = 0;
+        for (; !ranges->eof(); ranges->moveNext()) {
+            const RunSpan span{ranges->value(0).toLongLong(), ranges->value(1).toLongLong(),
+                               ranges->value(2).toLongLong(), ranges->value(3).toLongLong()};
+            importRows += span.rows;
+            largestRun = std::max(largestRun, span.rows);
+            e.spans.push_back(span);
+        }
+        ranges->close();
+        // Where the import's rows are most of the table (a delivery into an empty project) and one
+        // run holds more than a window, the shared recordset reads hardly more rows, along its index,
+        // and groups them without the sort that rows of its own need (the keys of a run of a million
+        // observations are some 90 MB): it is read.
+        if (largestRun > g_windowRows && importRows * 4 > tableRows(conn, t) * 3) {
+            e.spans.clear();
             return;
-        auto own = ado::Recordset::create();
-        own->setDynamicProperty(QStringLiteral("Update Criteria"),
-                                shared->dynamicProperty(QStringLiteral("Update Criteria")));
-        QString statement = QStringLiteral("SELECT %1.* FROM %1 WHERE ").arg(t);
-        if (basic::IsNull(first) || basic::IsNull(last))
-            statement += QStringLiteral("0 = 1");
-        else
-            statement += QStringLiteral("%1 BETWEEN %2 AND %3 AND (%4 + 0) IN (%5)")
-                             .arg(rid, QString::number(first.toLongLong()),
-                                  QString::number(last.toLongLong()), run, e.runs.runsOfCheck);
-        statement += QStringLiteral(" ORDER BY ") + rid;
-        own->open(statement, conn, ado::adOpenStatic, ado::adLockOptimistic, ado::adCmdText);
+        }
+        std::sort(e.spans.begin(), e.spans.end(),
+                  [](const RunSpan& a, const RunSpan& b) { return a.first < b.first; });
+        for (size_t i = 0; i < e.spans.size(); ++i)
+            e.spanOf.emplace(e.spans[i].run, i);
+        e.table = t;
+        e.rowid = rid;
+        e.updateCriteria = shared->dynamicProperty(QStringLiteral("Update Criteria"));
+        e.own = openWindow(e, 0, e.spans.size() > 0 ? windowEnd(e, 0) : 0);
+        const ado::RecordsetPtr& own = e.own;
         // the same fields, in the same order
         const ado::Fields a = shared->fields(), b = own->fields();
         bool same = a.count() == b.count();
         for (int c = 0; same && c < a.count(); ++c)
             same = a.item(c).name() == b.item(c).name();
-        // the columns of the order hold numbers alone, which the groups order as the index does
         QStringList sort;
-        if (same) {
-            const ado::RowGroups probe(own, e.runs.runColumn);
-            for (const QString& column : *order) {
-                if (!probe.onlyNumbers(probe.column(column))) {
-                    same = false;
-                    break;
-                }
-                sort.append(column + QStringLiteral(" ASC"));
-            }
-        }
-        if (!same) {
+        for (const QString& column : *order)
+            sort.append(column + QStringLiteral(" ASC"));
+        e.orderColumns = *order;
+        if (!same || !onlyNumbersInOrder(e)) {
             own->close();
+            e.own.reset();
+            e.spans.clear();
+            e.spanOf.clear();
             return;
         }
-        e.own = own;
         e.order = sort.join(QStringLiteral(", "));
         e.state = Entry::State::Own;
     } catch (const com::ComError&) {
         // the shared recordset is read as before
         e.own.reset();
+        e.spans.clear();
+        e.spanOf.clear();
         e.state = Entry::State::Shared;
     }
 }
@@ -272,6 +369,51 @@ std::optional<OwnRows> ownRowsFor(const ado::RecordsetPtr& rs, const QString& so
     return OwnRows{e->own, sort.trimmed().isEmpty() ? e->order : sort + QStringLiteral(", ") + e->order};
 }
 
+bool holdRunRows(const ado::RecordsetPtr& rs, int64_t run)
+{
+    Entry* e = ownEntry(rs);
+    if (!e)
+        return false;
+    const auto at = e->spanOf.find(run);
+    if (at == e->spanOf.end() || (at->second >= e->windowFrom && at->second < e->windowTo))
+        return true; // no observations, or held
+    // The verdicts kept for the rows of the window are written, the views over them forgotten: the
+    // rows go with the window.
+    const auto letGo = [e] {
+        VerdictBatch::letGo(e->own);
+        forgetViewsOf(e->own);
+        if (e->own->isOpen())
+            e->own->close();
+        e->own.reset();
+    };
+    letGo();
+    size_t from = at->second, to = 0;
+    if (from != e->windowTo)
+        ++e->outOfOrder;
+    if (e->outOfOrder > kOutOfOrderWindows) {
+        from = 0; // the walk does not follow the file: every run at once
+        to = e->spans.size();
+    } else {
+        to = windowEnd(*e, from);
+    }
+    try {
+        e->own = openWindow(*e, from, to);
+        if (onlyNumbersInOrder(*e))
+            return true;
+        letGo();
+    } catch (const com::ComError&) {
+        if (e->own)
+            com::IgnoreComError([&] { letGo(); });
+    }
+    // The rows of the window are not ordered as the shared recordset's (a text among the numbers of
+    // the order), or cannot be read: the shared recordset is read from here on, with the verdicts
+    // written so far.
+    e->spans.clear();
+    e->spanOf.clear();
+    e->state = Entry::State::Shared;
+    return false;
+}
+
 bool readsOwnRows(const ado::RecordsetPtr& rs)
 {
     return ownEntry(rs) != nullptr;
@@ -283,7 +425,7 @@ bool tableHoldsRows(const ado::RecordsetPtr& rs)
     if (!e)
         return !(rs->bof() && rs->eof());
     if (!e->tableHoldsRows) {
-        if (e->own->recordCount() > 0) {
+        if (!e->spans.empty()) {
             e->tableHoldsRows = true;
         } else {
             QString table;
@@ -297,5 +439,21 @@ bool tableHoldsRows(const ado::RecordsetPtr& rs)
     }
     return *e->tableHoldsRows;
 }
+
+namespace testhooks {
+
+int setImportWindowRows(int rows)
+{
+    const int before = g_windowRows;
+    g_windowRows = rows;
+    return before;
+}
+
+int64_t takeLargestImportWindow()
+{
+    return std::exchange(g_largestWindow, 0);
+}
+
+} // namespace testhooks
 
 } // namespace checks

@@ -26,6 +26,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -60,8 +61,23 @@ std::optional<OwnRows> ownRowsFor(const ado::RecordsetPtr& rs, const QString& so
 // moved by the run checks).
 bool readsOwnRows(const ado::RecordsetPtr& rs);
 
+// Has the rows of its own for rs hold the observations of run, before the run is checked: the
+// rows of its own hold a window of the import's runs at a time, in the order the import wrote
+// them, of up to 131,072 observations (a longer run alone), and all runs at once after a number of
+// windows asked for out of that order; the window before is let go, after its verdicts are
+// written. False where rs is read as before, or is from now on: where a window's rows would not
+// stand in for the shared recordset's (see above) or cannot be read.
+bool holdRunRows(const ado::RecordsetPtr& rs, int64_t run);
+
 // Whether the table of rs holds any row, for a shared recordset the check reads rows of its own
 // for (rs, unread and unfiltered, would hold them all).
 bool tableHoldsRows(const ado::RecordsetPtr& rs);
+
+namespace testhooks {
+// Sets the observations a window of rows of its own holds at most; returns the setting before.
+int setImportWindowRows(int rows);
+// The most observations a window held since the last call.
+int64_t takeLargestImportWindow();
+} // namespace testhooks
 
 } // namespace checks

@@ -424,4 +424,14 @@ void VerdictBatch::flushActive()
         flushAll();
 }
 
+void VerdictBatch::letGo(const ado::RecordsetPtr& rs)
+{
+    if (g_batch.depth == 0)
+        return;
+    for (const std::unique_ptr<Target>& t : g_batch.targets)
+        if (t->shared == rs)
+            t->flush();
+    std::erase_if(g_batch.targets, [&rs](const std::unique_ptr<Target>& t) { return t->shared == rs; });
+}
+
 } // namespace checks

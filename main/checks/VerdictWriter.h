@@ -65,6 +65,9 @@ public:
     void flush();
     // The same for the active batch, if any (before a walk deletes a row).
     static void flushActive();
+    // Writes the verdicts the active batch, if any, keeps for the rows of rs and lets go of rs, so
+    // that the batch no longer holds it (the check of an import is done with those rows).
+    static void letGo(const ado::RecordsetPtr& rs);
 };
 
 } // namespace checks

@@ -12,6 +12,7 @@
 
 #include "checks/Checker.h"
 #include "checks/CheckerImport.h"
+#include "checks/ImportRows.h"
 #include "checks/Rules.h"
 
 #include "core/app/GlobalVars.h"
@@ -59,8 +60,13 @@ const char* const kTies =
 const char* const kText = "UPDATE Inspektion SET Stationierung = 'x' WHERE ID % 11 = 0;";
 
 // Every section marked as delivered by the first survey's import: its observations are the whole
-// table, which the shared recordset reads hardly more of, without a sort of rows of the check's own.
+// table, which the shared recordset reads hardly more of, without a sort of rows of the check's own,
+// where a run holds more observations than a window of them.
 const char* const kWholeTable = "UPDATE UHaltung SET ImportID = 1;";
+
+// The sections named in the reverse order of the file (the check walks them by their names): the
+// walk asks for the runs against the order of their rows.
+const char* const kOutOfOrder = "UPDATE UHaltung SET Name = printf('R%06d', 900000 - ID);";
 
 struct ImportCase {
     const char* name;
@@ -90,6 +96,7 @@ const ImportCase kImportCases[] = {
     {"manholesdeleted", smallImport(Variant::Dirty, 0), "", true, true},
     {"text", smallImport(Variant::Dirty, 0), kText, false, false},
     {"wholetable", smallImport(Variant::Realistic, 150), kWholeTable, false, false},
+    {"outoforder", smallImport(Variant::Dirty, 0, 6), kOutOfOrder, false, false},
 };
 
 QString importText(const QVariant& v)
@@ -122,8 +129,10 @@ QStringList importOutputs()
 }
 
 // The checks of every survey's import on a new copy of the case's project, with the shared
-// observation recordsets read before (as the program reads them for a window) or left unread.
-QStringList checked(const ImportCase& c, bool observationsRead, bool* leftUnread = nullptr)
+// observation recordsets read before (as the program reads them for a window) or left unread;
+// largestRun takes the most observations of one run.
+QStringList checked(const ImportCase& c, bool observationsRead, bool* leftUnread = nullptr,
+                    int64_t* largestRun = nullptr)
 {
     const projectgen::Size size = c.size;
     projtest::ProjectScope scope([&](const QString& file) { projectgen::fill(file, size); }, {},
@@ -136,6 +145,15 @@ QStringList checked(const ImportCase& c, bool observationsRead, bool* leftUnread
         for (const QString& name : observations)
             catalogue().rs(name)->loadRows();
     }
+    if (largestRun)
+        *largestRun = catalogue()
+                          .connFQ()
+                          ->firstValue(QStringLiteral("SELECT MAX(n) FROM (SELECT COUNT(*) AS n FROM Inspektion GROUP BY "
+                                                      "ZustandID UNION ALL SELECT COUNT(*) FROM "
+                                                      "Inspektion_Schacht GROUP BY Zustand_SchachtID)"),
+                                       {})
+                          .value_or(QVariant())
+                          .toLongLong();
     const ado::RecordsetPtr surveys =
         catalogue().connFQ()->execute(QStringLiteral("SELECT ID, LiegenID FROM Untersuchung ORDER BY ID"));
     for (; !surveys->eof(); surveys->moveNext()) {
@@ -160,22 +178,62 @@ QStringList checked(const ImportCase& c, bool observationsRead, bool* leftUnread
 
 class CheckerImportRows : public ::testing::TestWithParam<ImportCase> {};
 
+// Sets the window of the rows of the check's own for the life of the object.
+class WindowRows {
+public:
+    explicit WindowRows(int rows) : m_before(checks::testhooks::setImportWindowRows(rows)) {}
+    ~WindowRows() { checks::testhooks::setImportWindowRows(m_before); }
+
+private:
+    int m_before;
+};
+
 } // namespace
 
+// The rows of its own in one window for each import, in windows of 40 observations (the import's
+// observations in several, for most cases more than a walk against the file's order passes before
+// it holds them all), and in windows smaller than a run: each time the same log rows and verdicts
+// as from the shared recordsets; the shared recordsets left unread, except where the rows of the
+// check's own cannot stand in for them (a text among the stations, a delivery that is the whole
+// table with a run longer than a window).
 TEST_P(CheckerImportRows, WriteWhatTheChecksOfTheSharedRecordsetsWrite)
 {
     const ImportCase& c = GetParam();
     const QStringList shared = checked(c, true);
-    bool unread = false;
-    const QStringList own = checked(c, false, &unread);
     ASSERT_GT(shared.size(), 100);
-    EXPECT_EQ(own.size(), shared.size());
-    for (qsizetype i = 0; i < std::min(own.size(), shared.size()); ++i)
-        ASSERT_EQ(own[i].toStdString(), shared[i].toStdString()) << "line " << i;
-    if (QLatin1String(c.name) == QLatin1String("wholetable")) {
-        EXPECT_FALSE(unread) << "the shared section observations are read";
-    } else if (QLatin1String(c.name) != QLatin1String("text")) {
+    struct Setting {
+        int windowRows;
+        const char* name;
+    };
+    for (const Setting setting : {Setting{1 << 17, "one window"}, Setting{40, "windows of 40"},
+                                  Setting{3, "windows of 3"}}) {
+        SCOPED_TRACE(setting.name);
+        const WindowRows window(setting.windowRows);
+        checks::testhooks::takeLargestImportWindow();
+        bool unread = false;
+        int64_t largestRun = 0;
+        const QStringList own = checked(c, false, &unread, &largestRun);
+        const int64_t largestWindow = checks::testhooks::takeLargestImportWindow();
+        EXPECT_EQ(own.size(), shared.size());
+        for (qsizetype i = 0; i < std::min(own.size(), shared.size()); ++i)
+            ASSERT_EQ(own[i].toStdString(), shared[i].toStdString()) << "line " << i;
+        const bool wholeTableOfLongRuns =
+            QLatin1String(c.name) == QLatin1String("wholetable") && largestRun > setting.windowRows;
+        if (QLatin1String(c.name) == QLatin1String("text") || wholeTableOfLongRuns) {
+            if (wholeTableOfLongRuns) {
+                EXPECT_FALSE(unread) << "the shared section observations are read";
+            }
+            continue;
+        }
         EXPECT_TRUE(unread) << "the shared observation recordsets are left unread";
+        if (QLatin1String(c.name) == QLatin1String("outoforder"))
+            continue; // (held all at once after a number of windows out of order)
+        if (setting.windowRows == 40) {
+            EXPECT_LE(largestWindow, 40) << "observations held at once";
+        }
+        if (setting.windowRows == 3) {
+            EXPECT_LE(largestWindow, std::max<int64_t>(3, largestRun)) << "a run whole, no more";
+        }
     }
 }
 
