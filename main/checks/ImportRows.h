@@ -3,10 +3,11 @@
 // Checker::ImportSchacht), the grouped row views (GroupCache.h) of a shared observation recordset
 // (rsInspektion, rsInspektionSchacht) whose rows have not been read are made over a recordset of
 // the check's own instead, which holds only the observations of the runs the check walks (those of
-// the import's sections, of the survey's or of the import's manholes): the check of a delivery into
-// a large project reads the delivery's observations, not those of the whole project, and the shared
-// recordset stays unread (it reads the rows, with the verdicts the check wrote, when it is first
-// needed). The rows of its own are read in the order of their rowids, one range of the file after
+// the import's sections, of the survey's or of the import's manholes), a window of those runs at a
+// time (holdRunRows): the check of a delivery into a large project reads the delivery's
+// observations, not those of the whole project, the check of a large delivery holds a window of
+// them, not all, and the shared recordset stays unread (it reads the rows, with the verdicts the
+// check wrote, when it is first needed). The rows of its own are read in the order of their rowids, one range of the file after
 // the other (the observations of a long section from a fixed-column file, held in the order of
 // their stations, lie far apart in the file), and each group is put in the order the shared
 // recordset would hold its rows in, which its statement takes from an index: by the columns of
