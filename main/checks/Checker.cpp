@@ -712,15 +712,25 @@ int32_t Checker::Import(int32_t lLiegenschaftID, int32_t lUntersuchungId, int32_
     // the recordsets below the faulty records deleted are read again once, at the end
     records::ChildRequeryScope childRequeries;
     // the observations of the import's sections and of the survey's manholes, not of the project
+    // (the walk goes over the sections and manholes in the order of their recordsets' statements,
+    // and over the runs of each in the order of their tables)
     const checks::ImportRows importRows(
         {{QStringLiteral("rsInspektion"), QStringLiteral("ZustandID"),
           QStringLiteral(
               "SELECT Zustand.ID FROM Zustand WHERE Zustand.UHaltungID IN (SELECT UHaltung.ID FROM "
               "UHaltung WHERE UHaltung.ImportID = %1)")
+              .arg(lImportID),
+          QStringLiteral("SELECT Zustand.ID FROM Zustand INNER JOIN UHaltung ON Zustand.UHaltungID = UHaltung.ID "
+                         "WHERE UHaltung.ImportID = %1 ORDER BY UHaltung.UntersuchungID, UHaltung.AnlagenTyp, "
+                         "UHaltung.Name, Zustand.ID")
               .arg(lImportID)},
          {QStringLiteral("rsInspektionSchacht"), QStringLiteral("Zustand_SchachtID"),
           QStringLiteral("SELECT Zustand_Schacht.ID FROM Zustand_Schacht WHERE Zustand_Schacht.USchachtID IN "
                          "(SELECT USchacht.ID FROM USchacht WHERE USchacht.UntersuchungID = %1)")
+              .arg(lUntersuchungId),
+          QStringLiteral("SELECT Zustand_Schacht.ID FROM Zustand_Schacht INNER JOIN USchacht ON "
+                         "Zustand_Schacht.USchachtID = USchacht.ID WHERE USchacht.UntersuchungID = %1 ORDER BY "
+                         "USchacht.UntersuchungID, USchacht.Name, Zustand_Schacht.ID")
               .arg(lUntersuchungId)}});
     checks::VerdictBatch verdicts;
     const ErrorLogger::Unheld unheldLog; // (as in Projekt)
@@ -788,6 +798,10 @@ int32_t Checker::ImportSchacht(int32_t lLiegenschaftID, int32_t lUntersuchungId,
         {{QStringLiteral("rsInspektionSchacht"), QStringLiteral("Zustand_SchachtID"),
           QStringLiteral("SELECT Zustand_Schacht.ID FROM Zustand_Schacht WHERE Zustand_Schacht.USchachtID IN "
                          "(SELECT USchacht.ID FROM USchacht WHERE USchacht.ImportID = %1)")
+              .arg(lImportID),
+          QStringLiteral("SELECT Zustand_Schacht.ID FROM Zustand_Schacht INNER JOIN USchacht ON "
+                         "Zustand_Schacht.USchachtID = USchacht.ID WHERE USchacht.ImportID = %1 ORDER BY "
+                         "USchacht.UntersuchungID, USchacht.Name, Zustand_Schacht.ID")
               .arg(lImportID)}});
     checks::VerdictBatch verdicts;
     const ErrorLogger::Unheld unheldLog; // (as in Projekt)

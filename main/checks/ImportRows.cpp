@@ -16,6 +16,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <climits>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -27,9 +28,9 @@ namespace {
 // The observations of the rows of its own held at once: the runs of a window, in the order the
 // import wrote them, up to this many observations (a run of more is held alone, whole).
 int g_windowRows = 1 << 17;
-// Windows the walk asked for out of the order of the runs in the file before the rows of all runs
-// are held at once: a walk in another order than the file's reads each window for few runs.
-constexpr int kOutOfOrderWindows = 16;
+// Windows the walk asked for out of the order of the windows before the rows of all runs are held at
+// once: a walk in another order than the one foreseen reads each window for few runs.
+constexpr int kOutOfOrderWindows = 4;
 // The runs of a window at most: the statement of its rows names each.
 constexpr size_t kWindowRuns = 8192;
 
@@ -60,6 +61,7 @@ struct Entry {
 };
 
 int64_t g_largestWindow = 0; // the most observations a window held (for tests)
+bool g_ignoreWalkOrder = false; // (for tests)
 
 struct Scope {
     bool active = false;
@@ -171,7 +173,7 @@ qlonglong tableRows(const ado::ConnectionPtr& conn, const QString& table)
     return rows;
 }
 
-// The end of the window of runs that begins at span from: the runs after it in the file's order
+// The end of the window of runs that begins at span from: the runs after it in the walk's order
 // while their observations fit into a window (at least the run at from).
 size_t windowEnd(const Entry& e, size_t from)
 {
@@ -278,8 +280,21 @@ void decide(Entry& e, const ado::RecordsetPtr& shared)
             e.spans.clear();
             return;
         }
+        // the order of the windows: the walk's, where it is known, the runs it does not name after
+        // it; else, and among those, the order the import wrote the runs in
+        std::unordered_map<int64_t, int64_t> walked;
+        if (!e.runs.walkOrder.isEmpty() && !g_ignoreWalkOrder) {
+            const ado::RecordsetPtr walk = conn->execute(e.runs.walkOrder);
+            for (int64_t at = 0; !walk->eof(); walk->moveNext(), ++at)
+                walked.emplace(walk->value(0).toLongLong(), at);
+            walk->close();
+        }
+        const auto placeOf = [&walked](const RunSpan& span) {
+            const auto at = walked.find(span.run);
+            return std::pair(at == walked.end() ? INT64_MAX : at->second, span.first);
+        };
         std::sort(e.spans.begin(), e.spans.end(),
-                  [](const RunSpan& a, const RunSpan& b) { return a.first < b.first; });
+                  [&placeOf](const RunSpan& a, const RunSpan& b) { return placeOf(a) < placeOf(b); });
         for (size_t i = 0; i < e.spans.size(); ++i)
             e.spanOf.emplace(e.spans[i].run, i);
         e.table = t;
@@ -452,6 +467,11 @@ int setImportWindowRows(int rows)
 int64_t takeLargestImportWindow()
 {
     return std::exchange(g_largestWindow, 0);
+}
+
+void ignoreImportWalkOrder(bool on)
+{
+    g_ignoreWalkOrder = on;
 }
 
 } // namespace testhooks

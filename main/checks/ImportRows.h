@@ -40,6 +40,9 @@ public:
         QString recordset;   // the shared observation recordset ("rsInspektion")
         QString runColumn;   // its column of the run ("ZustandID")
         QString runsOfCheck; // a query of the ids of the runs (dialect), of whole numbers only
+        // A query of the same ids in the order the check walks the runs (dialect), which the windows
+        // follow; empty: the order the import wrote them in.
+        QString walkOrder = {};
     };
     explicit ImportRows(std::vector<Runs> runs);
     ~ImportRows();
@@ -63,9 +66,9 @@ std::optional<OwnRows> ownRowsFor(const ado::RecordsetPtr& rs, const QString& so
 bool readsOwnRows(const ado::RecordsetPtr& rs);
 
 // Has the rows of its own for rs hold the observations of run, before the run is checked: the
-// rows of its own hold a window of the import's runs at a time, in the order the import wrote
-// them, of up to 131,072 observations (a longer run alone), and all runs at once after a number of
-// windows asked for out of that order; the window before is let go, after its verdicts are
+// rows of its own hold a window of the import's runs at a time, in the order the check walks them
+// (Runs::walkOrder, else the order the import wrote them in), of up to 131,072 observations (a
+// longer run alone), and all runs at once after a number of windows asked for out of that order; the window before is let go, after its verdicts are
 // written. False where rs is read as before, or is from now on: where a window's rows would not
 // stand in for the shared recordset's (see above) or cannot be read.
 bool holdRunRows(const ado::RecordsetPtr& rs, int64_t run);
@@ -79,6 +82,8 @@ namespace testhooks {
 int setImportWindowRows(int rows);
 // The most observations a window held since the last call.
 int64_t takeLargestImportWindow();
+// On: the windows follow the order the import wrote the runs in, whatever order the walk is said to take.
+void ignoreImportWalkOrder(bool on);
 } // namespace testhooks
 
 } // namespace checks

@@ -24,6 +24,7 @@
 #include "basic/Basic.h"
 #include "forms/Progress.h"
 
+#include <QScopeGuard>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -65,7 +66,7 @@ const char* const kText = "UPDATE Inspektion SET Stationierung = 'x' WHERE ID % 
 const char* const kWholeTable = "UPDATE UHaltung SET ImportID = 1;";
 
 // The sections named in the reverse order of the file (the check walks them by their names): the
-// walk asks for the runs against the order of their rows.
+// walk asks for the runs against the order of their rows, and the windows follow the walk.
 const char* const kOutOfOrder = "UPDATE UHaltung SET Name = printf('R%06d', 900000 - ID);";
 
 struct ImportCase {
@@ -81,9 +82,12 @@ void PrintTo(const ImportCase& c, std::ostream* os)
     *os << c.name;
 }
 
-projectgen::Size smallImport(Variant variant, int faultPerMille, int runsPerSection = 2)
+projectgen::Size smallImport(Variant variant, int faultPerMille, int runsPerSection = 2, int sections = 0)
 {
-    return goldentest::smallProject(variant, faultPerMille, runsPerSection);
+    projectgen::Size size = goldentest::smallProject(variant, faultPerMille, runsPerSection);
+    if (sections > 0)
+        size.sections = sections;
+    return size;
 }
 
 const ImportCase kImportCases[] = {
@@ -96,7 +100,7 @@ const ImportCase kImportCases[] = {
     {"manholesdeleted", smallImport(Variant::Dirty, 0), "", true, true},
     {"text", smallImport(Variant::Dirty, 0), kText, false, false},
     {"wholetable", smallImport(Variant::Realistic, 150), kWholeTable, false, false},
-    {"outoforder", smallImport(Variant::Dirty, 0, 6), kOutOfOrder, false, false},
+    {"outoforder", smallImport(Variant::Dirty, 0, 6, 30), kOutOfOrder, false, false},
 };
 
 QString importText(const QVariant& v)
@@ -204,11 +208,14 @@ TEST_P(CheckerImportRows, WriteWhatTheChecksOfTheSharedRecordsetsWrite)
     struct Setting {
         int windowRows;
         const char* name;
+        bool walkForeseen = true;
     };
     for (const Setting setting : {Setting{1 << 17, "one window"}, Setting{40, "windows of 40"},
-                                  Setting{3, "windows of 3"}}) {
+                                  Setting{3, "windows of 3"}, Setting{40, "windows of 40 in the file's order", false}}) {
         SCOPED_TRACE(setting.name);
         const WindowRows window(setting.windowRows);
+        checks::testhooks::ignoreImportWalkOrder(!setting.walkForeseen);
+        const auto foreseen = qScopeGuard([] { checks::testhooks::ignoreImportWalkOrder(false); });
         checks::testhooks::takeLargestImportWindow();
         bool unread = false;
         int64_t largestRun = 0;
@@ -226,8 +233,14 @@ TEST_P(CheckerImportRows, WriteWhatTheChecksOfTheSharedRecordsetsWrite)
             continue;
         }
         EXPECT_TRUE(unread) << "the shared observation recordsets are left unread";
-        if (QLatin1String(c.name) == QLatin1String("outoforder"))
-            continue; // (held all at once after a number of windows out of order)
+        if (!setting.walkForeseen) {
+            // a walk against the order of the windows: after a few of them, the rows of all runs at
+            // once
+            if (QLatin1String(c.name) == QLatin1String("outoforder")) {
+                EXPECT_GT(largestWindow, 40) << "observations held at once";
+            }
+            continue;
+        }
         if (setting.windowRows == 40) {
             EXPECT_LE(largestWindow, 40) << "observations held at once";
         }
