@@ -299,10 +299,22 @@ public:
                 return true;
             }
         }
-        if (!(m.storage == Storage::None ||
-              (id == QMetaType::QDateTime && m.type == adDate && !v.data_ptr().is_null &&
-               isLastDate(*static_cast<const QDateTime*>(v.constData()))) ||
-              keepsItsForm(v, id, m.type, m.definedSize)))
+        if (id == QMetaType::QDateTime && m.type == adDate && !v.data_ptr().is_null &&
+            isLastDate(*static_cast<const QDateTime*>(v.constData()))) {
+            // the date noted last keeps its form; a cell that still holds it (from the row before)
+            // takes it without a copy
+            const QVariant& held = cell.other;
+            if (cell.kind != Cell::Other && typeIdOf(held) == QMetaType::QDateTime &&
+                !held.data_ptr().is_null &&
+                sameBytes(*static_cast<const QDateTime*>(held.constData()),
+                          *static_cast<const QDateTime*>(v.constData())))
+                cell.kind = Cell::Other;
+            else
+                cell.set(v, id);
+            pending.markChanged(col);
+            return true;
+        }
+        if (!(m.storage == Storage::None || keepsItsForm(v, id, m.type, m.definedSize)))
             return false;
         cell.set(v, id);
         pending.markChanged(col);
@@ -380,15 +392,14 @@ public:
     mutable QDateTime lastDate;
     mutable int64_t lastDatePacked = 0;
     mutable bool lastDateKnown = false;
-    bool isLastDate(const QDateTime& d) const
+    bool isLastDate(const QDateTime& d) const { return lastDateKnown && sameBytes(d, lastDate); }
+    static bool sameBytes(const QDateTime& a, const QDateTime& b)
     {
         static_assert(sizeof(QDateTime) == sizeof(uint64_t));
-        if (!lastDateKnown)
-            return false;
-        uint64_t given = 0, last = 0;
-        std::memcpy(&given, static_cast<const void*>(&d), sizeof given);
-        std::memcpy(&last, static_cast<const void*>(&lastDate), sizeof last);
-        return given == last;
+        uint64_t x = 0, y = 0;
+        std::memcpy(&x, static_cast<const void*>(&a), sizeof x);
+        std::memcpy(&y, static_cast<const void*>(&b), sizeof y);
+        return x == y;
     }
     void appendWritten(const QString& jet, const QVariantList& vals);
     // The reader of rows written by other means: the statement prepared, its columns checked
