@@ -49,8 +49,17 @@ void RecordsetImpl::noteForm(AppendForms& forms, size_t row, int col, const Cell
         forms.set(row, col, *static_cast<const QString*>(cell.other.constData()));
     } else if (id == QMetaType::QDateTime && m.storage == Storage::Date) {
         const QDateTime& d = *static_cast<const QDateTime*>(cell.other.constData());
-        if (d.isValid())
-            forms.setDate(row, col, packDate(d));
+        if (isLastDate(d)) {
+            forms.setDate(row, col, lastDatePacked);
+        } else if (d.isValid()) {
+            const int64_t packed = packDate(d);
+            forms.setDate(row, col, packed);
+            if (d.timeSpec() == Qt::UTC) {
+                lastDate = d;
+                lastDatePacked = packed;
+                lastDateKnown = true;
+            }
+        }
     }
 }
 
@@ -555,13 +564,36 @@ void Recordset::setValue(int index, const QVariant& value)
     setValueThroughAll(*this, m_impl, index, value);
 }
 
+namespace {
+// The way of a field's value by its name other than the one setValue takes first: a name that is
+// no literal known before, or a value that is not stored unboxed at once. quick: the column found
+// by setValue for the literal, where the value may go straight into the pending row (-1: none).
+__attribute__((noinline)) void setValueByName(Recordset& rs, const std::unique_ptr<RecordsetImpl>& impl,
+                                              const QString& name, const QVariant& value, int quick)
+{
+    RecordsetImpl& d = *impl;
+    if (quick >= 0) {
+        if (d.setQuickly(quick, value))
+            return;
+    } else if (d.editsQuickly()) {
+        if (const int c = d.columnOf(name); c >= 0 && d.setQuickly(c, value))
+            return;
+    }
+    setValueThroughAll(rs, impl, name, value);
+}
+} // namespace
+
 void Recordset::setValue(const QString& name, const QVariant& value)
 {
     RecordsetImpl& d = *m_impl;
-    if (d.editsQuickly())
-        if (const int c = d.columnOf(name); c >= 0 && d.setQuickly(c, value))
+    // (a name given as a literal and a value stored unboxed, without a call)
+    int quick = -1;
+    if (d.editsQuickly()) {
+        quick = d.literalColumnOf(name);
+        if (quick >= 0 && d.setUnboxedQuickly(quick, value))
             return;
-    setValueThroughAll(*this, m_impl, name, value);
+    }
+    setValueByName(*this, m_impl, name, value, quick);
 }
 
 void Recordset::addNew()

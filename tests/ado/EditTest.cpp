@@ -530,6 +530,103 @@ TEST(Edit, NewRowsHoldTheirTypedValuesWhateverColumnsEachRowSets)
     EXPECT_EQ(rs->recordCount(), 6 + int(std::size(cases)));
 }
 
+// Fields named by literals, as the loops of an import name them, take most values straight into
+// the pending row: each value is held, converted or refused as under a name made at run time, on
+// a new row and on a row edited, also after a Null, a typed Null, a text or a date in the same
+// field of the edit, and the rows written are the same.
+TEST(Edit, FieldsNamedByLiteralsTakeTheirValuesAsNamesMadeAtRunTime)
+{
+    auto conn = adotest::openFixture(QStringLiteral("convert"));
+    auto rs = openTable(conn, QStringLiteral("SELECT * FROM UHaltung ORDER BY ID"));
+    const QDateTime wall(QDate(2024, 5, 6), QTime(7, 8, 9), Qt::UTC); // a wall-clock value
+    const QDateTime local(QDate(2024, 5, 6), QTime(7, 8, 9), Qt::LocalTime);
+    struct Step {
+        QString field; // a literal
+        QVariant value;
+    };
+    const std::vector<Step> steps = {
+        {QStringLiteral("Laenge"), 3},
+        {QStringLiteral("Laenge"), 2.5},
+        {QStringLiteral("Laenge"), QVariant()},
+        {QStringLiteral("Laenge"), QVariant(QMetaType(QMetaType::Double))},
+        {QStringLiteral("Laenge"), true},
+        {QStringLiteral("Laenge"), 4.25},
+        {QStringLiteral("AnlagenTyp"), 12},
+        {QStringLiteral("AnlagenTyp"), -32768},
+        {QStringLiteral("AnlagenTyp"), 32767},
+        {QStringLiteral("AnlagenTyp"), 40000},
+        {QStringLiteral("AnlagenTyp"), -32769},
+        {QStringLiteral("AnlagenTyp"), 2.5},
+        {QStringLiteral("HKlasseA"), 255},
+        {QStringLiteral("HKlasseA"), 256},
+        {QStringLiteral("HKlasseA"), -1},
+        {QStringLiteral("HKlasseA"), 0},
+        {QStringLiteral("Profilhoehe"), 7},
+        {QStringLiteral("Profilhoehe"), 2.5},
+        {QStringLiteral("Profilhoehe"), QStringLiteral("300")},
+        {QStringLiteral("Profilhoehe"), 8},
+        {QStringLiteral("KanalartID"), QVariant(QMetaType(QMetaType::Int))},
+        {QStringLiteral("KanalartID"), 5},
+        {QStringLiteral("DatensatzOK"), true},
+        {QStringLiteral("DatensatzOK"), 0},
+        {QStringLiteral("DatensatzOK"), QVariant()},
+        {QStringLiteral("DatensatzOK"), false},
+        {QStringLiteral("BewertDatum"), wall},
+        {QStringLiteral("BewertDatum"), wall},
+        {QStringLiteral("BewertDatum"), local},
+        {QStringLiteral("BewertDatum"), QDateTime()},
+        {QStringLiteral("BewertDatum"), wall.addSecs(1)},
+        {QStringLiteral("BewertDatum"), wall},
+        {QStringLiteral("Name"), QStringLiteral("abc")},
+        {QStringLiteral("Name"), 12},
+        {QStringLiteral("Name"), QVariant()},
+        {QStringLiteral("Name"), QStringLiteral("x").repeated(51)},
+    };
+    // the steps on the current row (new or edited): per step its error and the value held after it
+    // (as one text, so that a difference shows readably)
+    const auto run = [&](bool literal) {
+        QStringList seen;
+        for (int round = 0; round < 2; ++round) // (a literal is known once it was looked up)
+            for (const Step& s : steps) {
+                const QString name = literal ? s.field : QString::fromLatin1(s.field.toLatin1());
+                const int e = errorOf([&] { rs->setValue(name, s.value); });
+                seen << QString::number(e) + QLatin1Char(' ') + typed(rs->value(name));
+            }
+        return seen.join(QLatin1Char('\n')).toStdString();
+    };
+    const auto rowText = [&](int id) {
+        rs->moveFirst();
+        rs->find(QStringLiteral("ID = %1").arg(id));
+        return rs->eof() ? QStringLiteral("missing") : typedRow(*rs).section(QLatin1Char('|'), 1);
+    };
+    std::string added[2], edited[2];
+    for (int literal = 0; literal < 2; ++literal) {
+        const int id = 9001 + literal;
+        rs->addNew();
+        rs->setValue(QStringLiteral("ID"), id);
+        added[literal] = run(literal != 0);
+        rs->update();
+    }
+    EXPECT_EQ(added[1], added[0]);
+    EXPECT_EQ(rowText(9002), rowText(9001));
+    EXPECT_NE(rowText(9001), QStringLiteral("missing"));
+    for (int literal = 0; literal < 2; ++literal) {
+        rs->moveFirst();
+        rs->find(QStringLiteral("ID = %1").arg(9001 + literal));
+        ASSERT_FALSE(rs->eof());
+        rs->setValue(QStringLiteral("Laenge"), QVariant()); // the edit begins with another value
+        edited[literal] = run(literal != 0);
+        rs->update();
+    }
+    EXPECT_EQ(edited[1], edited[0]);
+    EXPECT_EQ(added[0], edited[0]);
+    const QString before[2] = {rowText(9001), rowText(9002)};
+    EXPECT_EQ(before[1], before[0]);
+    rs->requery();
+    EXPECT_EQ(rowText(9001), before[0]) << "read back from the database";
+    EXPECT_EQ(rowText(9002), before[0]);
+}
+
 // Rows added one after another through one statement, each with the values of the row before
 // again, some of them, or none (numbers, Booleans, texts short and long, dates, Null between them),
 // one of them refused by the database, one added at once in between: the table holds every row

@@ -55,7 +55,10 @@ public:
     void releaseRows();
 
     bool identity() const { return m_identity; }
-    int count() const { return m_identity ? m_store->liveCount() : int(m_rows.size() - m_first); }
+    inline __attribute__((always_inline)) int count() const
+    {
+        return m_identity ? m_store->liveCount() : int(m_rows.size() - m_first);
+    }
     int physAt(int pos) const
     {
         return m_identity ? m_store->liveSelect(pos) : m_rows[m_first + size_t(pos)];

@@ -211,7 +211,7 @@ public:
     // The view and the cursor: view.pos is the view position (-1 BOF, count() EOF); while adding,
     // it is count().
     RecordView view;
-    int count() const { return view.count(); }
+    inline __attribute__((always_inline)) int count() const { return view.count(); }
     int physAt(int pos) const { return view.physAt(pos); }
     int posOf(int phys) const { return view.posOf(phys); }
     void sync() { view.sync(edit == adEditAdd); }
@@ -299,10 +299,76 @@ public:
                 return true;
             }
         }
+        if (id == QMetaType::QDateTime && m.type == adDate && !v.data_ptr().is_null &&
+            isLastDate(*static_cast<const QDateTime*>(v.constData()))) {
+            // the date noted last keeps its form; a cell that still holds it (from the row before)
+            // takes it without a copy
+            const QVariant& held = cell.other;
+            if (cell.kind != Cell::Other && typeIdOf(held) == QMetaType::QDateTime &&
+                !held.data_ptr().is_null &&
+                sameBytes(*static_cast<const QDateTime*>(held.constData()),
+                          *static_cast<const QDateTime*>(v.constData())))
+                cell.kind = Cell::Other;
+            else
+                cell.set(v, id);
+            pending.markChanged(col);
+            return true;
+        }
         if (!(m.storage == Storage::None || keepsItsForm(v, id, m.type, m.definedSize)))
             return false;
         cell.set(v, id);
         pending.markChanged(col);
+        return true;
+    }
+    // The part of setQuickly that calls nothing: Null, or a whole number, real number or Boolean
+    // of its column's type (most fields of the rows an import writes), stored as setQuickly stores
+    // it, into a cell that holds no boxed value; false, with nothing done, for any other (which
+    // setQuickly then takes), so that the common way needs no frame of its own.
+    inline __attribute__((always_inline)) bool setUnboxedQuickly(int col, const QVariant& v)
+    {
+        const ColumnMeta& m = store->columns[size_t(col)];
+        if (connected() && (m.tableIndex < 0 || !writer.uniqueTable.isEmpty()))
+            return false;
+        Cell& cell = pending.buffer[size_t(col)];
+        if (cell.kind == Cell::Other)
+            return false; // (its value is let go on the other way)
+        const QVariant::Private& p = v.data_ptr();
+        const QtPrivate::QMetaTypeInterface* const type = p.typeInterface();
+        if (!type) {
+            cell.kind = Cell::Null; // Null stays Null (keepsItsForm)
+        } else {
+            if (p.is_null) // a typed variant without a value: kept as it is
+                return false;
+            switch (type->typeId.loadRelaxed()) {
+            case QMetaType::Int: {
+                const int i = p.get<int>();
+                if (!(m.type == adInteger || (m.type == adSmallInt && i >= -32768 && i <= 32767) ||
+                      (m.type == adUnsignedTinyInt && i >= 0 && i <= 255)))
+                    return false;
+                cell.kind = Cell::Int;
+                cell.i = i;
+                break;
+            }
+            case QMetaType::Double:
+                if (m.type != adDouble)
+                    return false;
+                cell.kind = Cell::Double;
+                cell.d = p.get<double>();
+                break;
+            case QMetaType::Bool:
+                if (m.type != adBoolean)
+                    return false;
+                cell.kind = Cell::Bool;
+                cell.b = p.get<bool>();
+                break;
+            default:
+                return false;
+            }
+        }
+        if (!pending.changed[size_t(col)]) {
+            pending.changed[size_t(col)] = 1;
+            pending.changedCols.push(col);
+        }
         return true;
     }
     __attribute__((noinline)) void setFieldThroughHandlers(int col, const QVariant& v, bool keep);
@@ -320,6 +386,21 @@ public:
     // and the store.
     void noteForm(AppendForms& forms, size_t row, int col, const Cell& cell) const;
     AppendForms rowForms; // of the row being added
+    // The wall-clock date (valid, in UTC) noted last, with its packed form: the rows of one change
+    // mostly carry the same time. A date is known to be it by the bytes of its QDateTime alone
+    // (equal bytes hold the same short value, or share the same data, which the copy here keeps).
+    mutable QDateTime lastDate;
+    mutable int64_t lastDatePacked = 0;
+    mutable bool lastDateKnown = false;
+    bool isLastDate(const QDateTime& d) const { return lastDateKnown && sameBytes(d, lastDate); }
+    static bool sameBytes(const QDateTime& a, const QDateTime& b)
+    {
+        static_assert(sizeof(QDateTime) == sizeof(uint64_t));
+        uint64_t x = 0, y = 0;
+        std::memcpy(&x, static_cast<const void*>(&a), sizeof x);
+        std::memcpy(&y, static_cast<const void*>(&b), sizeof y);
+        return x == y;
+    }
     void appendWritten(const QString& jet, const QVariantList& vals);
     // The reader of rows written by other means: the statement prepared, its columns checked
     // against the recordset's (err::InvalidArgument when they differ).

@@ -357,7 +357,13 @@ void EditBuffer::reset(size_t n)
     Cell* const cells = buffer.data();
     uint8_t* const flags = changed.data();
     for (const int *c = changedCols.begin(), *const end = changedCols.end(); c != end; ++c) {
-        cells[*c].clear();
+        Cell& cell = cells[*c];
+        // a date stays held (as no value of the cell): the next row's is mostly the same one, which
+        // then needs no copy (see RecordsetImpl::setQuickly)
+        if (cell.kind == Cell::Other && typeIdOf(cell.other) == QMetaType::QDateTime)
+            cell.kind = Cell::Null;
+        else
+            cell.clear();
         flags[*c] = 0;
     }
     changedCols.clear();

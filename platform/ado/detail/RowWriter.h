@@ -57,7 +57,7 @@ struct EditBuffer {
         }
     }
     // Drops the pending values for a row of the given number of columns (the buffers keep their
-    // size when it fits).
+    // size when it fits; a cell that held a date keeps its QVariant, unread, as no value).
     void reset(size_t columns);
     // Releases the buffers.
     void release()
