@@ -300,7 +300,7 @@ void RecordsetImpl::updateRows(const std::vector<Recordset::RowChange>& rows)
                 if (connected())
                     writer.update(phys, e);
                 for (int c : e.changedCols)
-                    store->setValue(phys, c, e.buffer[size_t(c)].toVariant());
+                    store->setCell(phys, c, e.buffer[size_t(c)]);
                 store->setDbDeleted(phys, false);
             }
         }
