@@ -141,7 +141,8 @@ const BeobachtungsLeser06::Spalten& Zeilen06::leserSpalten(const ado::RowGroups&
     BeobachtungsLeser06::Spalten& s = schacht ? m_schachtLeser : m_haltungsLeser;
     if (s.g == &g)
         return s;
-    const BeobachtungsSpalten spalten(g, schacht ? QStringLiteral("Kuerzel_SchachtID") : QStringLiteral("KuerzelID"));
+    const BeobachtungsSpalten spalten(g, schacht ? QStringLiteral("Kuerzel_SchachtID")
+                                                 : QStringLiteral("KuerzelID"));
     s.ergebnisse = spalten.ergebnisse;
     s.id = spalten.id;
     s.kuerzel = spalten.kuerzel;
