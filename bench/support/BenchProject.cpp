@@ -117,6 +117,7 @@ BareRead bareRead(const QString& path, const QStringList& versionsNr)
     const double cpu0 = cpuSeconds();
     int64_t sum = 0;
     for (const QString& sql : reads) {
+        const benchsupport::ProfilerWindow profiled("read");
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
             continue;

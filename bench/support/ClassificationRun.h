@@ -14,6 +14,9 @@
 // read and write together. A third line gives the rounds one by one (FQ_BENCH_ROUNDS iterations,
 // 2 unless set): the fastest and slowest run, and the median and range of the two ratios, the
 // figures to go by on a machine whose speed changes between rounds.
+//
+// FQ_BENCH_KEEP_CLASSIFIED names a file that takes the project as the first round's run left it,
+// for a comparison of what two builds of the classification wrote.
 
 #include "support/AllocationCounter.h"
 #include "support/BenchProject.h"
@@ -36,6 +39,19 @@
 namespace benchproject {
 
 using benchsupport::ProfilerWindow;
+
+// Copies the closed project to the file FQ_BENCH_KEEP_CLASSIFIED names, once per process.
+inline void keepClassified(const QString& path)
+{
+    static bool kept = false;
+    const QString keep = qEnvironmentVariable("FQ_BENCH_KEEP_CLASSIFIED");
+    if (kept || keep.isEmpty())
+        return;
+    kept = true;
+    QFile::remove(keep);
+    if (!QFile::copy(path, keep))
+        std::fprintf(stderr, "the classified project cannot be kept at %s\n", qPrintable(keep));
+}
 
 struct Classification {
     const char* name;             // the start of the printed line
@@ -96,6 +112,7 @@ inline void measureClassification(benchmark::State& state, const Classification&
         peak = std::max(peak, benchmem_peak_bytes());
         written = bareWrite(snapshot, path, writeCopy);
         project.reset();
+        keepClassified(path);
         state.ResumeTiming();
         wall += runWall;
         cpu += runCpu;

@@ -16,18 +16,34 @@ namespace bewertung06 {
 
 namespace {
 
-// As basic::IsNull, here where the rules ask it of every value: a value without a type (the type id
-// is read inline) is Null without a further call.
+// The type id of a value, read inline (QVariant::typeId() asks the library for the type first).
+inline int typIdVon(const QVariant& v)
+{
+    return v.data_ptr().type().id();
+}
+
+// As basic::IsNull, here where the rules ask it of every value: a value without a type is Null,
+// and a number of the types the rows and the rules hold is Null when it was made without a value
+// (a typed Null), which it tells without a further call.
 inline bool isNull(const QVariant& v)
 {
-    return v.typeId() == QMetaType::UnknownType || v.isNull();
+    switch (typIdVon(v)) {
+    case QMetaType::UnknownType:
+        return true;
+    case QMetaType::Double:
+    case QMetaType::Int:
+    case QMetaType::Short:
+        return v.data_ptr().is_null;
+    default:
+        return v.isNull();
+    }
 }
 
 // The number a classification value holds, as QVariant::toDouble gives it, read directly for the
 // types the rows and the rules hold (toDouble goes through the general conversion).
 double alsZahl(const QVariant& v)
 {
-    switch (v.typeId()) {
+    switch (typIdVon(v)) {
     case QMetaType::Double:
         return *static_cast<const double*>(v.constData());
     case QMetaType::Int:

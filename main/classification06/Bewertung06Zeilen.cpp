@@ -136,6 +136,46 @@ std::vector<Schacht06> Zeilen06::schaechte06(int32_t lID, bool parent)
     return rows;
 }
 
+const BeobachtungsLeser06::Spalten& Zeilen06::leserSpalten(const ado::RowGroups& g, bool schacht)
+{
+    BeobachtungsLeser06::Spalten& s = schacht ? m_schachtLeser : m_haltungsLeser;
+    if (s.g == &g)
+        return s;
+    const BeobachtungsSpalten spalten(g, schacht ? QStringLiteral("Kuerzel_SchachtID")
+                                                 : QStringLiteral("KuerzelID"));
+    s.ergebnisse = spalten.ergebnisse;
+    s.id = spalten.id;
+    s.kuerzel = spalten.kuerzel;
+    s.verbindung = spalten.verbindung;
+    s.strecke = spalten.strecke;
+    s.nr = spalten.nr;
+    s.station = spalten.station;
+    if (schacht) {
+        s.menge1 = g.column(QStringLiteral("NumZusatz"));
+        s.bereich = g.column(QStringLiteral("Schachtbereich"));
+    } else {
+        s.menge1 = g.column(QStringLiteral("NumZusatz1"));
+        s.menge2 = g.column(QStringLiteral("NumZusatz2"));
+        s.von = g.column(QStringLiteral("PositionVon"));
+        s.bis = g.column(QStringLiteral("PositionBis"));
+    }
+    s.g = &g;
+    return s;
+}
+
+const std::array<int, Ergebnis06::kAnzahl>& Zeilen06::ergebnisSpalten(bewertung::Tabelle t)
+{
+    std::optional<std::array<int, Ergebnis06::kAnzahl>>& spalten =
+        m_schreibSpalten[t == bewertung::Tabelle::InspektionSchacht ? 1 : 0];
+    if (!spalten) {
+        std::array<int, Ergebnis06::kAnzahl> s{};
+        for (size_t k = 0; k < Ergebnis06::kAnzahl; ++k)
+            s[k] = spalte(t, Ergebnis06::namen()[k]);
+        spalten = s;
+    }
+    return *spalten;
+}
+
 BeobachtungsLeser06 Zeilen06::beobachtungsLeser06(int32_t haltungId,
                                                   std::vector<std::pair<int32_t, QVariant>>& runs)
 {
@@ -147,11 +187,7 @@ BeobachtungsLeser06 Zeilen06::beobachtungsLeser06(int32_t haltungId,
         runs.emplace_back(ids[i], unterLaengen[i]);
     const ado::RowGroups& g = gruppen(QStringLiteral("rsInspektion"), QStringLiteral("ZustandID"));
     BeobachtungsLeser06 l;
-    l.fasse(g, QStringLiteral("KuerzelID"), std::move(ids));
-    l.m_menge1 = g.column(QStringLiteral("NumZusatz1"));
-    l.m_menge2 = g.column(QStringLiteral("NumZusatz2"));
-    l.m_von = g.column(QStringLiteral("PositionVon"));
-    l.m_bis = g.column(QStringLiteral("PositionBis"));
+    l.fasse(leserSpalten(g, false), std::move(ids));
     return l;
 }
 
@@ -163,27 +199,29 @@ BeobachtungsLeser06 Zeilen06::schachtBeobachtungsLeser06(int32_t schachtId)
         gruppen(QStringLiteral("rsInspektionSchacht"), QStringLiteral("Zustand_SchachtID"));
     BeobachtungsLeser06 l;
     l.m_schacht = true;
-    l.fasse(g, QStringLiteral("Kuerzel_SchachtID"), std::move(ids));
-    l.m_menge1 = g.column(QStringLiteral("NumZusatz"));
-    l.m_bereich = g.column(QStringLiteral("Schachtbereich"));
+    l.fasse(leserSpalten(g, true), std::move(ids));
     return l;
 }
 
-void BeobachtungsLeser06::fasse(const ado::RowGroups& g, const QString& kuerzel, std::vector<int32_t> runs)
+void BeobachtungsLeser06::fasse(const Spalten& s, std::vector<int32_t> runs)
 {
-    m_g = &g;
-    const BeobachtungsSpalten spalten(g, kuerzel);
-    m_ergebnisse = spalten.ergebnisse;
-    m_id = spalten.id;
-    m_kuerzel = spalten.kuerzel;
-    m_verbindung = spalten.verbindung;
-    m_strecke = spalten.strecke;
-    m_nr = spalten.nr;
-    m_station = spalten.station;
+    m_g = s.g;
+    m_ergebnisse = s.ergebnisse;
+    m_id = s.id;
+    m_kuerzel = s.kuerzel;
+    m_verbindung = s.verbindung;
+    m_strecke = s.strecke;
+    m_nr = s.nr;
+    m_station = s.station;
+    m_menge1 = s.menge1;
+    m_menge2 = s.menge2;
+    m_von = s.von;
+    m_bis = s.bis;
+    m_bereich = s.bereich;
     std::sort(runs.begin(), runs.end());
     m_groups.reserve(runs.size());
     for (const int32_t run : runs)
-        m_groups.push_back(g.of(run));
+        m_groups.push_back(s.g->of(run));
     m_runs = std::move(runs);
 }
 

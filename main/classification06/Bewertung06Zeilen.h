@@ -51,12 +51,21 @@ public:
     int16_t tabNr() const;
     const ado::RowGroups& gruppen() const { return *m_g; }
 
+    // The positions of the columns a reader reads in its grouped rows, found once for the readers
+    // of the rows of one table.
+    struct Spalten {
+        const ado::RowGroups* g = nullptr;
+        std::array<int, Ergebnis06::kAnzahl> ergebnisse{};
+        int id = -1, kuerzel = -1, verbindung = -1, strecke = -1, nr = -1, station = -1;
+        int menge1 = -1, menge2 = -1, von = -1, bis = -1, bereich = -1;
+    };
+
 private:
     friend class Zeilen06;
     void lies(Beobachtung06& o, const ado::RowView& row, int32_t run) const;
-    // Reads the runs' observations of g (those of each run, the runs in the order of their ids),
-    // their code in the column kuerzel.
-    void fasse(const ado::RowGroups& g, const QString& kuerzel, std::vector<int32_t> runs);
+    // Reads the runs' observations of the grouped rows of the columns s (those of each run, the
+    // runs in the order of their ids).
+    void fasse(const Spalten& s, std::vector<int32_t> runs);
     bool m_schacht = false;
     const ado::RowGroups* m_g = nullptr;
     // the rows of the current slice with their ids, the place of the last one asked for, and the
@@ -102,7 +111,15 @@ public:
     // The section of an inspection run (0 when the run or its section is not there).
     int32_t haltungDesZustands(int32_t zustandId);
 
+    // The positions of the observations' classification columns in the writer of their table t.
+    const std::array<int, Ergebnis06::kAnzahl>& ergebnisSpalten(bewertung::Tabelle t);
+
 private:
+    // The columns of the readers of the section and of the manhole observations, found for the
+    // first reader of each.
+    const BeobachtungsLeser06::Spalten& leserSpalten(const ado::RowGroups& g, bool schacht);
+    BeobachtungsLeser06::Spalten m_haltungsLeser, m_schachtLeser;
+    std::optional<std::array<int, Ergebnis06::kAnzahl>> m_schreibSpalten[2]; // sections, manholes
     // For the run's lifetime, the observations it logs are named from their rows (NamenSink06) or,
     // without a row held, by the statement of their names restricted to the one observation.
     checks::ObservationNames m_beobachtungsnamen{false, true};

@@ -78,9 +78,7 @@ void schreibeBeobachtungen(Zeilen06& z, Tabelle t, std::vector<Beobachtung06>& o
 {
     if (obs.empty())
         return;
-    std::array<int, Ergebnis06::kAnzahl> spalten;
-    for (size_t k = 0; k < Ergebnis06::kAnzahl; ++k)
-        spalten[k] = z.spalte(t, Ergebnis06::namen()[k]);
+    const std::array<int, Ergebnis06::kAnzahl>& spalten = z.ergebnisSpalten(t);
     for (size_t i = 0; i < obs.size(); ++i) {
         std::vector<std::pair<int, QVariant>> s = obs[i].werte.nimmAenderungen(obs[i].gespeichert, spalten);
         if (!s.empty())

@@ -124,7 +124,11 @@ void RecordsetImpl::addRows(const std::vector<int>& columns, const std::vector<Q
                 const QVariant& v = values[qsizetype(j)];
                 const bool keep = m.storage == Storage::None || keepsItsForm(v, m.type, m.definedSize);
                 Cell& cell = e.buffer[size_t(c)];
-                cell.set(keep ? v : convertForColumn(v, m.type, m.definedSize, m.name));
+                // (a value kept is set as it is: the conditional of both would copy it first)
+                if (keep)
+                    cell.set(v);
+                else
+                    cell.set(convertForColumn(v, m.type, m.definedSize, m.name));
                 e.markChanged(c);
                 noteForm(forms, k, c, cell);
             }
@@ -300,7 +304,10 @@ void RecordsetImpl::updateRows(const std::vector<Recordset::RowChange>& rows)
                 for (const auto& [col, v] : r.values) {
                     const ColumnMeta& m = store->columns[size_t(col)];
                     const bool keep = m.storage == Storage::None || keepsItsForm(v, m.type, m.definedSize);
-                    e.buffer[size_t(col)].set(keep ? v : convertForColumn(v, m.type, m.definedSize, m.name));
+                    if (keep)
+                        e.buffer[size_t(col)].set(v);
+                    else
+                        e.buffer[size_t(col)].set(convertForColumn(v, m.type, m.definedSize, m.name));
                     e.markChanged(col);
                 }
                 if (e.changedCols.n == 0)
@@ -309,7 +316,7 @@ void RecordsetImpl::updateRows(const std::vector<Recordset::RowChange>& rows)
                 if (connected())
                     writer.update(phys, e);
                 for (int c : e.changedCols)
-                    store->setValue(phys, c, e.buffer[size_t(c)].toVariant());
+                    store->setCell(phys, c, e.buffer[size_t(c)]);
                 store->setDbDeleted(phys, false);
             }
         }

@@ -620,6 +620,26 @@ void RowStore::setValue(int row, int col, const QVariant& v)
     });
 }
 
+void RowStore::setCell(int row, int col, const Cell& v)
+{
+    const Storage storage = columns[size_t(col)].storage;
+    if (v.kind == Cell::Null) {
+        changeCell(row, col, [&](ColumnData& c) { c.null.set(size_t(row), true); });
+    } else if (v.kind == Cell::Int && storage == Storage::Int32) {
+        changeCell(row, col, [&](ColumnData& c) {
+            c.null.set(size_t(row), false);
+            c.ints.set(size_t(row), v.i);
+        });
+    } else if (v.kind == Cell::Double && storage == Storage::Double) {
+        changeCell(row, col, [&](ColumnData& c) {
+            c.null.set(size_t(row), false);
+            c.wide.set(size_t(row), std::bit_cast<uint64_t>(v.d));
+        });
+    } else {
+        setValue(row, col, v.toVariant());
+    }
+}
+
 RowStore::HeldCell RowStore::heldCell(int row, int col) const
 {
     const ColumnData& c = m_cols[size_t(col)];

@@ -229,6 +229,9 @@ public:
     QVariant rawValue(int row, int col) const;
     // Stores a value already converted for the column (the index of the column is kept up to date).
     void setValue(int row, int col, const QVariant& v);
+    // As setValue(row, col, v.toVariant()), a whole number or double into a column that stores its
+    // kind, and Null, without a variant made for the cell.
+    void setCell(int row, int col, const Cell& v);
     // A cell exactly as held, to put it back after a change that is taken back (valid while the
     // store keeps its rows); restoreCell keeps the column's index up to date.
     struct HeldCell {

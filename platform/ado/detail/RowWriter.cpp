@@ -907,12 +907,29 @@ void RowWriter::update(int row, const EditBuffer& edit)
     ConnectionImpl& ci = *m_conn;
     ci.clearErrors();
     const auto& cols = m_store->columns;
-    const auto& changed = edit.changed;
+    // The tables of the changed columns, in the order of their first column. Where they are all of
+    // one table (a batch of many rows changes a few columns of each), the list of the changed
+    // columns tells it without a pass over every column of the row.
     std::vector<int> tablesChanged;
-    for (size_t c = 0; c < cols.size(); ++c)
-        if (changed[c] && cols[c].tableIndex >= 0 &&
-            std::find(tablesChanged.begin(), tablesChanged.end(), cols[c].tableIndex) == tablesChanged.end())
-            tablesChanged.push_back(cols[c].tableIndex);
+    bool oneTable = true;
+    for (const int c : edit.changedCols) {
+        const int t = cols[size_t(c)].tableIndex;
+        if (t < 0 || (!tablesChanged.empty() && t != tablesChanged.front())) {
+            oneTable = false;
+            break;
+        }
+        if (tablesChanged.empty())
+            tablesChanged.push_back(t);
+    }
+    if (!oneTable) {
+        tablesChanged.clear();
+        const auto& changed = edit.changed;
+        for (size_t c = 0; c < cols.size(); ++c)
+            if (changed[c] && cols[c].tableIndex >= 0 &&
+                std::find(tablesChanged.begin(), tablesChanged.end(), cols[c].tableIndex) ==
+                    tablesChanged.end())
+                tablesChanged.push_back(cols[c].tableIndex);
+    }
     if (tablesChanged.empty())
         return;
     bool needSavepoint = tablesChanged.size() > 1;
