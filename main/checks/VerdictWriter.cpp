@@ -162,14 +162,14 @@ struct Target {
     }
 
     // Keeps the verdict of a row; False when the row cannot be kept (no rowid).
-    bool keep(const ado::RowView& row, const QVariant& current, bool verdict)
+    bool keep(const ado::RowView& row, Before before, bool verdict)
     {
         if (row.isNull(rowidColumn))
             return false;
         const int64_t rowid = rowidOf(row.value(rowidColumn));
         if (indexed)
             byRowid[rowid] = pending.size();
-        pending.push_back({rowid, bookmarkNumber(row.bookmark()), beforeOf(current), verdict});
+        pending.push_back({rowid, bookmarkNumber(row.bookmark()), before, verdict});
         if (pending.size() >= kFlushAt)
             flush();
         return true;
@@ -371,15 +371,16 @@ VerdictWriter::~VerdictWriter()
 
 void VerdictWriter::write(const ado::RowView& row, bool ok)
 {
-    const QVariant current = row.value(m_ok);
-    if (!basic::IsNull(current) && basic::CBool(current) == ok)
+    // (the verdict held read from the row as a truth, without a QVariant of its own)
+    const Before before = row.isNull(m_ok) ? BeforeNull : row.truth(m_ok) ? BeforeTrue : BeforeFalse;
+    if (before == (ok ? BeforeTrue : BeforeFalse))
         return;
     // (the batch's target, looked up once for the writer's rows)
     if (!m_targetKnown) {
         m_target = targetOf(m_shared, m_ok);
         m_targetKnown = true;
     }
-    if (Target* target = static_cast<Target*>(m_target); target && target->keep(row, current, ok))
+    if (Target* target = static_cast<Target*>(m_target); target && target->keep(row, before, ok))
         return;
     if (!m_clone)
         m_clone = m_shared->clone();

@@ -85,6 +85,14 @@ double RowView::number(int column) const
     return basic::CDbl(m_store->value(m_row, column));
 }
 
+bool RowView::truth(int column) const
+{
+    const ColumnMeta& m = m_store->columns[size_t(column)];
+    if (m.storage == Storage::Int32 && !m_store->isNull(m_row, column) && !m_store->hasOdd(m_row, column))
+        return m_store->int32At(m_row, column) != 0;
+    return basic::CBool(m_store->value(m_row, column));
+}
+
 QString RowView::text(int column) const
 {
     if (m_store->isNull(m_row, column))

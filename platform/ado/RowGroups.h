@@ -74,6 +74,8 @@ public:
     bool isNull(int column) const;
     int32_t int32(int column) const;
     double number(int column) const;
+    // The cell as basic::CBool reads its value (a cell that is not Null).
+    bool truth(int column) const;
     QString text(int column) const;
     QVariant value(int column) const;
     QVariant bookmark() const;
