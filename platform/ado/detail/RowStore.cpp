@@ -313,6 +313,7 @@ void RowStore::setColumns(std::vector<ColumnMeta> cols)
     m_indexed.clear();
     m_wanted.assign(columns.size(), 0);
     m_ascendingTo.assign(columns.size(), 0);
+    m_rangeEnd.assign(columns.size(), 0);
 }
 
 void RowStore::reserve(int rows)
@@ -859,24 +860,44 @@ std::optional<std::pair<int, int>> RowStore::ascendingRange(int col, int64_t key
     if (key < INT32_MIN || key > INT32_MAX)
         return std::pair<int, int>(0, 0);
     const auto below = [&](int r, int64_t k) { return int64_t(c.ints[size_t(r)]) < k; };
-    int lo = 0, hi = n;
-    while (lo < hi) { // the first row not below key
-        const int mid = lo + (hi - lo) / 2;
-        if (below(mid, key))
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    const int first = lo;
-    hi = n;
-    while (lo < hi) { // the first row above key
-        const int mid = lo + (hi - lo) / 2;
-        if (below(mid, key + 1))
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    return std::pair<int, int>(first, lo);
+    // The first row from `from` on that is not below k, where the rows before `from` are: found by
+    // steps that double from `from` (a walk asks for the keys in their order, so the rows of the
+    // next key begin where those of the last one ended, and their few rows lie close together),
+    // then by halving.
+    const auto firstNotBelow = [&](int from, int64_t k) {
+        int lo = from, hi = n, step = 1;
+        for (int probe = from; probe < n; probe = lo + step, step *= 2) {
+            if (!below(probe, k)) {
+                hi = probe;
+                break;
+            }
+            lo = probe + 1;
+        }
+        while (lo < hi) {
+            const int mid = lo + (hi - lo) / 2;
+            if (below(mid, k))
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        return lo;
+    };
+    int& hint = m_rangeEnd[size_t(col)];
+    const int from = hint > 0 && hint <= n && below(hint - 1, key) ? hint : 0;
+    const int first = from > 0 ? firstNotBelow(from, key) : [&] {
+        int lo = 0, hi = n;
+        while (lo < hi) { // the first row not below key
+            const int mid = lo + (hi - lo) / 2;
+            if (below(mid, key))
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        return lo;
+    }();
+    const int last = firstNotBelow(first, key + 1); // the first row above key
+    hint = last;
+    return std::pair<int, int>(first, last);
 }
 
 namespace {

@@ -337,6 +337,9 @@ private:
     // Per column: the rows from the first whose cells were found to ascend (ascendingRange), -1 when
     // a row was found out of order.
     std::vector<int> m_ascendingTo;
+    // Per column: where the rows of the key that ascendingRange found last end (where it begins to
+    // look for the next key).
+    std::vector<int> m_rangeEnd;
 };
 
 } // namespace ado::detail
