@@ -939,19 +939,23 @@ void RowStore::appendFromStatement(void* stmtPtr, uint32_t rowId, std::vector<in
     const int row = pushRow(rowId);
     const size_t r = size_t(row);
     const int n = int(m_cols.size());
+    // (the columns taken once: the writes into the cells below could otherwise be those of the
+    // vectors' own pointers, which the loop would read again for every cell)
+    ColumnData* const data = m_cols.data();
+    ColumnMeta* const metas = columns.data();
     for (int col = 0; col < n; ++col) {
-        ColumnData& c = m_cols[size_t(col)];
-        ColumnMeta& m = columns[size_t(col)];
         // one call of the statement per cell; its value is read as the column's storage needs
         sqlite3_value* const v = sqlite3_column_value(stmt, col);
         const int t = sqlite3_value_type(v);
-        if (m.storage == Storage::None && t != SQLITE_NULL) {
+        if (t == SQLITE_NULL)
+            continue; // a row never written reads as Null (and binding Null writes it)
+        ColumnData& c = data[col];
+        ColumnMeta& m = metas[col];
+        if (m.storage == Storage::None) {
             const ColumnType ct = columnTypeFromValue(t);
             decideStorage(col, ct.storage, ct.type);
             m.definedSize = ct.definedSize;
         }
-        if (t == SQLITE_NULL)
-            continue; // a row never written reads as Null (and binding Null writes it)
         c.null.set(r, false);
         // (a text column whose cell holds a text, a date column whose cell holds a date in the
         // layer's form, clear the flag below)
