@@ -472,6 +472,17 @@ QVariant RowStore::value(int row, int col) const
     const ColumnData& c = m_cols[size_t(col)];
     if (c.null[size_t(row)])
         return QVariant();
+    // (the whole numbers, which most cells read are, without the frame of the other kinds)
+    if (const ColumnMeta& m = columns[size_t(col)]; m.storage == Storage::Int32 && c.odd.empty()) [[likely]] {
+        const int32_t x = c.ints[size_t(row)];
+        return m.type == adBoolean ? QVariant(x != 0) : QVariant(int(x));
+    }
+    return otherValue(row, col);
+}
+
+QVariant RowStore::otherValue(int row, int col) const
+{
+    const ColumnData& c = m_cols[size_t(col)];
     if (!c.odd.empty()) {
         auto it = c.odd.find(row);
         if (it != c.odd.end())

@@ -301,6 +301,8 @@ public:
     QString check() const;
 
 private:
+    // value() of a cell that is not Null, in a column that is not of whole numbers alone
+    QVariant otherValue(int row, int col) const;
     // A column's values in the array of its storage: Int32 in ints, Int64 and Date in wide,
     // Double as its bits in wide, Text in txt.
     struct ColumnData {
