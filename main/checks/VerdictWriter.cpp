@@ -167,10 +167,12 @@ struct Target {
     {
         if (row.isNull(rowidColumn))
             return false;
-        const int64_t rowid = rowidOf(row.value(rowidColumn));
+        // (read as held, without a QVariant, where the column holds whole numbers)
+        const std::optional<int64_t> held = row.heldWholeNumber(rowidColumn);
+        const int64_t rowid = held ? *held : rowidOf(row.value(rowidColumn));
         if (indexed)
             byRowid[rowid] = pending.size();
-        pending.push_back({rowid, bookmarkNumber(row.bookmark()), before, verdict});
+        pending.push_back({rowid, row.bookmarkNumber(), before, verdict});
         if (pending.size() >= kFlushAt)
             flush();
         return true;

@@ -53,6 +53,7 @@
 #include <cstdint>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace ado {
@@ -78,7 +79,12 @@ public:
     bool truth(int column) const;
     QString text(int column) const;
     QVariant value(int column) const;
+    // The whole number a cell of a column of whole numbers holds (not Null, not a Boolean, not one
+    // of another kind kept aside), as value() gives it; nothing for any other cell.
+    std::optional<int64_t> heldWholeNumber(int column) const;
     QVariant bookmark() const;
+    // The number the bookmark holds.
+    double bookmarkNumber() const;
 
 private:
     const detail::RowStore* m_store;
