@@ -36,11 +36,15 @@ public:
     {
         const QChar* text = name.constData();
         const qsizetype size = name.size();
+        // A name in static text, as every name kept here is (lookUp), is the same name as the one
+        // kept at its address: static text neither moves nor changes (no column name is made with
+        // QString::fromRawData). Any other is compared with the copy.
+        const bool literal = name.capacity() == 0;
         const size_t slot = slotOf(text);
         for (size_t way = 0; way < kWays; ++way) {
             const Seen& seen = m_seen[slot + way];
             if (seen.text == text && seen.size == size &&
-                std::memcmp(text, seen.name.constData(), size_t(size) * sizeof(QChar)) == 0)
+                (literal || std::memcmp(text, seen.name.constData(), size_t(size) * sizeof(QChar)) == 0))
                 return seen.position;
         }
         return lookUp(name);

@@ -222,7 +222,12 @@ public:
     const RunObservations& observations() override { return m_observations; }
     int32_t codeId(const QString& code) override
     {
-        // the few codes the run rules name, remembered for the run without a heap of their own
+        // the few codes the run rules name, remembered for the run without a heap of their own;
+        // the rules ask by the same texts (their characters shared with the ones kept) every time
+        for (const auto& [text, id] : m_ids) {
+            if (text.constData() == code.constData() && text.size() == code.size())
+                return id;
+        }
         for (const auto& [text, id] : m_ids) {
             if (text == code)
                 return id;

@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <array>
 #include <memory>
 #include <optional>
@@ -162,14 +163,16 @@ struct Target {
     }
 
     // Keeps the verdict of a row; False when the row cannot be kept (no rowid).
-    bool keep(const ado::RowView& row, const QVariant& current, bool verdict)
+    bool keep(const ado::RowView& row, Before before, bool verdict)
     {
         if (row.isNull(rowidColumn))
             return false;
-        const int64_t rowid = rowidOf(row.value(rowidColumn));
+        // (read as held, without a QVariant, where the column holds whole numbers)
+        const std::optional<int64_t> held = row.heldWholeNumber(rowidColumn);
+        const int64_t rowid = held ? *held : rowidOf(row.value(rowidColumn));
         if (indexed)
             byRowid[rowid] = pending.size();
-        pending.push_back({rowid, bookmarkNumber(row.bookmark()), beforeOf(current), verdict});
+        pending.push_back({rowid, row.bookmarkNumber(), before, verdict});
         if (pending.size() >= kFlushAt)
             flush();
         return true;
@@ -233,7 +236,7 @@ struct Target {
             };
             for (size_t i = 0; i < rows.size(); ++i)
                 rows[i].place = uint32_t(i);
-            if (!std::is_sorted(rows.begin(), rows.end(), byRowidAndPlace))
+            if (!std::is_sorted(rows.begin(), rows.end(), byRowidAndPlace) && !sortedByCounting(rows))
                 std::sort(rows.begin(), rows.end(), byRowidAndPlace);
         }
         size_t kept = 0;
@@ -283,6 +286,41 @@ struct Target {
             throw;
         }
         store(rows, written);
+    }
+
+    // The rows in the order of their rowids and places, without comparing them, where the rowids
+    // lie close together (the rows of a table, most of them judged): the place of each row in that
+    // order is counted, and the rows are moved there where they are. False (nothing moved) where
+    // they lie too far apart for the counts.
+    static bool sortedByCounting(std::vector<Pending>& rows)
+    {
+        int64_t lo = rows.front().rowid;
+        int64_t hi = lo;
+        for (const Pending& p : rows) {
+            lo = std::min(lo, p.rowid);
+            hi = std::max(hi, p.rowid);
+        }
+        const uint64_t span = uint64_t(hi) - uint64_t(lo);
+        if (span >= 2 * uint64_t(rows.size()) + 4096 || rows.size() >= UINT32_MAX)
+            return false;
+        // where the rows of each rowid begin; a row's place follows those of its rowid before it
+        std::vector<uint32_t> begin(size_t(span) + 2, 0);
+        for (const Pending& p : rows)
+            ++begin[size_t(uint64_t(p.rowid) - uint64_t(lo)) + 1];
+        for (size_t k = 1; k < begin.size(); ++k)
+            begin[k] += begin[k - 1];
+        std::vector<uint32_t> to(rows.size());
+        for (size_t i = 0; i < rows.size(); ++i)
+            to[i] = begin[size_t(uint64_t(rows[i].rowid) - uint64_t(lo))]++;
+        begin = {};
+        for (size_t i = 0; i < rows.size(); ++i) {
+            while (to[i] != i) {
+                const uint32_t j = to[i];
+                std::swap(rows[i], rows[j]);
+                std::swap(to[i], to[j]);
+            }
+        }
+        return true;
     }
 
     // The rows held take the verdicts of the first n rows written (the file holds them already).
@@ -371,15 +409,16 @@ VerdictWriter::~VerdictWriter()
 
 void VerdictWriter::write(const ado::RowView& row, bool ok)
 {
-    const QVariant current = row.value(m_ok);
-    if (!basic::IsNull(current) && basic::CBool(current) == ok)
+    // (the verdict held read from the row as a truth, without a QVariant of its own)
+    const Before before = row.isNull(m_ok) ? BeforeNull : row.truth(m_ok) ? BeforeTrue : BeforeFalse;
+    if (before == (ok ? BeforeTrue : BeforeFalse))
         return;
     // (the batch's target, looked up once for the writer's rows)
     if (!m_targetKnown) {
         m_target = targetOf(m_shared, m_ok);
         m_targetKnown = true;
     }
-    if (Target* target = static_cast<Target*>(m_target); target && target->keep(row, current, ok))
+    if (Target* target = static_cast<Target*>(m_target); target && target->keep(row, before, ok))
         return;
     if (!m_clone)
         m_clone = m_shared->clone();

@@ -85,6 +85,14 @@ double RowView::number(int column) const
     return basic::CDbl(m_store->value(m_row, column));
 }
 
+bool RowView::truth(int column) const
+{
+    const ColumnMeta& m = m_store->columns[size_t(column)];
+    if (m.storage == Storage::Int32 && !m_store->isNull(m_row, column) && !m_store->hasOdd(m_row, column))
+        return m_store->int32At(m_row, column) != 0;
+    return basic::CBool(m_store->value(m_row, column));
+}
+
 QString RowView::text(int column) const
 {
     if (m_store->isNull(m_row, column))
@@ -100,9 +108,26 @@ QVariant RowView::value(int column) const
     return m_store->value(m_row, column);
 }
 
+std::optional<int64_t> RowView::heldWholeNumber(int column) const
+{
+    const ColumnMeta& m = m_store->columns[size_t(column)];
+    if (m_store->isNull(m_row, column) || m.type == adBoolean || m_store->hasOdd(m_row, column))
+        return std::nullopt;
+    if (m.storage == Storage::Int32)
+        return m_store->int32At(m_row, column);
+    if (m.storage == Storage::Int64)
+        return m_store->int64At(m_row, column);
+    return std::nullopt;
+}
+
 QVariant RowView::bookmark() const
 {
-    return QVariant(double(m_store->rowId(m_row)));
+    return QVariant(bookmarkNumber());
+}
+
+double RowView::bookmarkNumber() const
+{
+    return double(m_store->rowId(m_row));
 }
 
 // ---- RowGroups ----------------------------------------------------------------------------------------

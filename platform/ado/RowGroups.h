@@ -53,6 +53,7 @@
 #include <cstdint>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace ado {
@@ -74,9 +75,16 @@ public:
     bool isNull(int column) const;
     int32_t int32(int column) const;
     double number(int column) const;
+    // The cell as basic::CBool reads its value (a cell that is not Null).
+    bool truth(int column) const;
     QString text(int column) const;
     QVariant value(int column) const;
+    // The whole number a cell of a column of whole numbers holds (not Null, not a Boolean, not one
+    // of another kind kept aside), as value() gives it; nothing for any other cell.
+    std::optional<int64_t> heldWholeNumber(int column) const;
     QVariant bookmark() const;
+    // The number the bookmark holds.
+    double bookmarkNumber() const;
 
 private:
     const detail::RowStore* m_store;

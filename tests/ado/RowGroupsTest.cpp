@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QHash>
+#include <QStringList>
+
+#include <sqlite3.h>
 
 using namespace ado;
 using adotest::column;
@@ -347,6 +351,55 @@ TEST_F(RowGroupsTest, RowsHeldInTheOrderOfTheKeyAreFoundWithoutAnIndex)
     for (const int key : {1000, 1001, 1002})
         EXPECT_EQ(ids(groups.of(key), id), cloneIds(rs, QStringLiteral("ZustandID"), QString::number(key),
                                                     QStringLiteral("Stationierung DESC")));
+}
+
+// Keys asked for in every order along rows held in the order of the key (runs of one to 63
+// rows, with keys left out between them): each finds the rows that reading the recordset row by
+// row gives it, none through an index.
+TEST(RowGroupsAscending, KeysAskedForInAnyOrderFindTheirRowsAlongTheColumn)
+{
+    const QString path = adotest::makeDatabase(QStringLiteral("rowgroups_ascending"));
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr),
+                  SQLITE_OK);
+        const int rc = sqlite3_exec(db,
+                                    "DELETE FROM Inspektion; "
+                                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                                    "INSERT INTO Inspektion (ID, ZustandID, KuerzelID, Stationierung) "
+                                    "SELECT 10000 + i, 1000 + i * i / 4000 * 2, 1, i FROM n",
+                                    nullptr, nullptr, nullptr);
+        sqlite3_close_v2(db);
+        ASSERT_EQ(rc, SQLITE_OK);
+    }
+    auto conn = Connection::create();
+    conn->open(path);
+    RecordsetPtr rs = openTable(conn, QStringLiteral("Inspektion"));
+    QHash<int, QList<int>> expected;
+    for (rs->moveFirst(); !rs->eof(); rs->moveNext())
+        expected[rs->value(QStringLiteral("ZustandID")).toInt()].append(rs->value(QStringLiteral("ID")).toInt());
+    rs->moveFirst();
+    const RowGroups groups(rs, QStringLiteral("ZustandID"));
+    const int id = groups.column(QStringLiteral("ID"));
+    const int first = 995, last = 5510; // beyond the keys held on both sides
+    QList<int> keys;
+    for (int k = first; k <= last; ++k)
+        keys << k << k; // each twice in a row
+    for (int k = last; k >= first; --k)
+        keys << k;
+    uint32_t x = 12345;
+    for (int i = 0; i < 5000; ++i) {
+        x = x * 1103515245u + 12345u;
+        keys << first + int((x >> 8) % uint32_t(last - first + 1));
+    }
+    const int64_t before = rowsIndexed();
+    QStringList wrong;
+    for (const int key : keys)
+        if (ids(groups.of(int64_t(key)), id) != expected.value(key))
+            wrong << QString::number(key);
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(rowsIndexed(), before);
+    EXPECT_EQ(expected.size(), 2001); // (the keys held, with runs of 1 to 63 rows)
 }
 
 TEST_F(RowGroupsTest, UnknownColumnsAndClosedRecordsetsRaise)

@@ -243,7 +243,7 @@ class NarrowInts {
 public:
     static constexpr size_t kChunkElements = ChunkedVector<int32_t>::kChunk;
 
-    int32_t operator[](size_t i) const
+    inline __attribute__((always_inline)) int32_t operator[](size_t i) const
     {
         switch (m_width) {
         case 1:

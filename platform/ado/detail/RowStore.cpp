@@ -313,6 +313,7 @@ void RowStore::setColumns(std::vector<ColumnMeta> cols)
     m_indexed.clear();
     m_wanted.assign(columns.size(), 0);
     m_ascendingTo.assign(columns.size(), 0);
+    m_rangeEnd.assign(columns.size(), 0);
 }
 
 void RowStore::reserve(int rows)
@@ -471,6 +472,17 @@ QVariant RowStore::value(int row, int col) const
     const ColumnData& c = m_cols[size_t(col)];
     if (c.null[size_t(row)])
         return QVariant();
+    // (the whole numbers, which most cells read are, without the frame of the other kinds)
+    if (const ColumnMeta& m = columns[size_t(col)]; m.storage == Storage::Int32 && c.odd.empty()) [[likely]] {
+        const int32_t x = c.ints[size_t(row)];
+        return m.type == adBoolean ? QVariant(x != 0) : QVariant(int(x));
+    }
+    return otherValue(row, col);
+}
+
+QVariant RowStore::otherValue(int row, int col) const
+{
+    const ColumnData& c = m_cols[size_t(col)];
     if (!c.odd.empty()) {
         auto it = c.odd.find(row);
         if (it != c.odd.end())
@@ -879,24 +891,44 @@ std::optional<std::pair<int, int>> RowStore::ascendingRange(int col, int64_t key
     if (key < INT32_MIN || key > INT32_MAX)
         return std::pair<int, int>(0, 0);
     const auto below = [&](int r, int64_t k) { return int64_t(c.ints[size_t(r)]) < k; };
-    int lo = 0, hi = n;
-    while (lo < hi) { // the first row not below key
-        const int mid = lo + (hi - lo) / 2;
-        if (below(mid, key))
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    const int first = lo;
-    hi = n;
-    while (lo < hi) { // the first row above key
-        const int mid = lo + (hi - lo) / 2;
-        if (below(mid, key + 1))
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    return std::pair<int, int>(first, lo);
+    // The first row from `from` on that is not below k, where the rows before `from` are: found by
+    // steps that double from `from` (a walk asks for the keys in their order, so the rows of the
+    // next key begin where those of the last one ended, and their few rows lie close together),
+    // then by halving.
+    const auto firstNotBelow = [&](int from, int64_t k) {
+        int lo = from, hi = n, step = 1;
+        for (int probe = from; probe < n; probe = lo + step, step *= 2) {
+            if (!below(probe, k)) {
+                hi = probe;
+                break;
+            }
+            lo = probe + 1;
+        }
+        while (lo < hi) {
+            const int mid = lo + (hi - lo) / 2;
+            if (below(mid, k))
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        return lo;
+    };
+    int& hint = m_rangeEnd[size_t(col)];
+    const int from = hint > 0 && hint <= n && below(hint - 1, key) ? hint : 0;
+    const int first = from > 0 ? firstNotBelow(from, key) : [&] {
+        int lo = 0, hi = n;
+        while (lo < hi) { // the first row not below key
+            const int mid = lo + (hi - lo) / 2;
+            if (below(mid, key))
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        return lo;
+    }();
+    const int last = firstNotBelow(first, key + 1); // the first row above key
+    hint = last;
+    return std::pair<int, int>(first, last);
 }
 
 namespace {
@@ -938,19 +970,23 @@ void RowStore::appendFromStatement(void* stmtPtr, uint32_t rowId, std::vector<in
     const int row = pushRow(rowId);
     const size_t r = size_t(row);
     const int n = int(m_cols.size());
+    // (the columns taken once: the writes into the cells below could otherwise be those of the
+    // vectors' own pointers, which the loop would read again for every cell)
+    ColumnData* const data = m_cols.data();
+    ColumnMeta* const metas = columns.data();
     for (int col = 0; col < n; ++col) {
-        ColumnData& c = m_cols[size_t(col)];
-        ColumnMeta& m = columns[size_t(col)];
         // one call of the statement per cell; its value is read as the column's storage needs
         sqlite3_value* const v = sqlite3_column_value(stmt, col);
         const int t = sqlite3_value_type(v);
-        if (m.storage == Storage::None && t != SQLITE_NULL) {
+        if (t == SQLITE_NULL)
+            continue; // a row never written reads as Null (and binding Null writes it)
+        ColumnData& c = data[col];
+        ColumnMeta& m = metas[col];
+        if (m.storage == Storage::None) {
             const ColumnType ct = columnTypeFromValue(t);
             decideStorage(col, ct.storage, ct.type);
             m.definedSize = ct.definedSize;
         }
-        if (t == SQLITE_NULL)
-            continue; // a row never written reads as Null (and binding Null writes it)
         c.null.set(r, false);
         // (a text column whose cell holds a text, a date column whose cell holds a date in the
         // layer's form, clear the flag below)

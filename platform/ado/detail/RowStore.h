@@ -304,6 +304,8 @@ public:
     QString check() const;
 
 private:
+    // value() of a cell that is not Null, in a column that is not of whole numbers alone
+    QVariant otherValue(int row, int col) const;
     // A column's values in the array of its storage: Int32 in ints, Int64 and Date in wide,
     // Double as its bits in wide, Text in txt.
     struct ColumnData {
@@ -340,6 +342,9 @@ private:
     // Per column: the rows from the first whose cells were found to ascend (ascendingRange), -1 when
     // a row was found out of order.
     std::vector<int> m_ascendingTo;
+    // Per column: where the rows of the key that ascendingRange found last end (where it begins to
+    // look for the next key).
+    std::vector<int> m_rangeEnd;
 };
 
 } // namespace ado::detail

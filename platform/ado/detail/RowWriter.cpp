@@ -786,19 +786,26 @@ void RowWriter::insertMany(std::vector<EditBuffer>& edits,
     // texts are ever prepared for a table and its columns.
     const size_t chunk = rowsPerInsert(perRow);
     if (chunk > 1 && edits.size() >= chunk && is.manyRows != chunk) {
-        QStringList names, rows;
-        int n = 0;
+        QStringList names;
         for (int c : is.columns)
             names << quoted(cols[size_t(c)].baseColumn);
+        // The parameters are plain "?", numbered by their places: the engine finds a numbered one
+        // ("?17") by a search through those named before it, which for a chunk's thousands of them
+        // took more than the rest of preparing the statement.
+        QString row(qsizetype(2 * perRow + 1), QLatin1Char('?'));
+        row[0] = QLatin1Char('(');
+        for (size_t k = 1; k < perRow; ++k)
+            row[qsizetype(2 * k)] = QLatin1Char(',');
+        row[row.size() - 1] = QLatin1Char(')');
+        QString rows;
+        rows.reserve(qsizetype(chunk) * (row.size() + 1));
         for (size_t r = 0; r < chunk; ++r) {
-            QStringList marks;
-            for (size_t k = 0; k < perRow; ++k)
-                marks << QStringLiteral("?%1").arg(++n);
-            rows << QLatin1Char('(') + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+            if (r > 0)
+                rows += QLatin1Char(',');
+            rows += row;
         }
         is.many = ci.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
-                                 .arg(quoted(m_store->tables[size_t(t)].name), names.join(QLatin1Char(',')),
-                                      rows.join(QLatin1Char(','))));
+                                 .arg(quoted(m_store->tables[size_t(t)].name), names.join(QLatin1Char(',')), rows));
         is.manyRows = chunk;
     }
     const bool many = is.manyRows == chunk && chunk > 1;
