@@ -189,20 +189,6 @@ Timed timedCheck()
     return t;
 }
 
-// FQ_BENCH_KEEP_CHECKED names a file to keep the project in as the check left it (its first round),
-// for a comparison of what two builds of the check wrote.
-void keepChecked(const QString& path)
-{
-    static bool kept = false;
-    const QString keep = qEnvironmentVariable("FQ_BENCH_KEEP_CHECKED");
-    if (kept || keep.isEmpty())
-        return;
-    kept = true;
-    QFile::remove(keep);
-    if (!QFile::copy(path, keep))
-        std::fprintf(stderr, "the checked project cannot be kept at %s\n", qPrintable(keep));
-}
-
 enum class Mode { First, FirstRowsRead, Repeat };
 
 void measure(benchmark::State& state, Mode mode)
@@ -248,7 +234,7 @@ void measure(benchmark::State& state, Mode mode)
         state.ResumeTiming();
         Timed t = timedCheck();
         state.PauseTiming();
-        keepChecked(path);
+        benchproject::keepFirstCopy(path, "FQ_BENCH_KEEP_CHECKED");
         t.bare = bare;
         t.write = benchproject::bareWrite(snapshot, path, writeCopy);
         opened.reset();

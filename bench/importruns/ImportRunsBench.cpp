@@ -32,7 +32,7 @@
 //  - BM_CheckOneSection: the check alone (Checker::Import, as the reader runs it) after the import
 //    command of a fixed-column file of one section that holds all the observations (imported with
 //    the check off), beside the check after the XML import of the same section; FQ_BENCH_KEEP_CHECKED
-//    names a file to keep the first projects checked in (keepChecked).
+//    names a file to keep the first projects checked in (with "-fixed" or "-xml" before its suffix).
 // Each ratio benchmark prints one line with the median of its rounds (FQ_BENCH_ROUNDS, 3 unless
 // set), and after all of them a line per kind gives the time per observation at 1,000,000 over
 // that at 200,000 (1.00x is linear), and one for its twin beside it. FQ_BENCH_SIZES (a list of
@@ -662,24 +662,6 @@ struct CheckFigures {
     int32_t findings = -1;
 };
 
-// FQ_BENCH_KEEP_CHECKED names a file to keep the project of the first round's check in, as the check
-// left it (with "-fixed" or "-xml" before its extension), for a comparison of what two builds wrote.
-void keepChecked(const QString& path, WorkerKind kind)
-{
-    static bool kept[2] = {false, false};
-    const QString keep = qEnvironmentVariable("FQ_BENCH_KEEP_CHECKED");
-    const int k = kind == WorkerKind::Xml ? 1 : 0;
-    if (kept[k] || keep.isEmpty())
-        return;
-    kept[k] = true;
-    const QFileInfo info(keep);
-    const QString target = info.dir().filePath(
-        info.completeBaseName() + (k ? QStringLiteral("-xml.") : QStringLiteral("-fixed.")) + info.suffix());
-    QFile::remove(target);
-    if (!QFile::copy(path, target))
-        std::fprintf(stderr, "the checked project cannot be kept at %s\n", qPrintable(target));
-}
-
 CheckFigures checkAfterImport(WorkerKind kind, const QString& file)
 {
     const QString path = freshProject(QStringLiteral("checkonesection.fq7"));
@@ -702,7 +684,8 @@ CheckFigures checkAfterImport(WorkerKind kind, const QString& file)
                 f.findings = checker.Import(int32_t(property), int32_t(survey), int32_t(importId), false);
             }
             f.time = clock.elapsed();
-            keepChecked(path, kind);
+            const QString tag = kind == WorkerKind::Xml ? QStringLiteral("xml") : QStringLiteral("fixed");
+            benchproject::keepFirstCopy(path, "FQ_BENCH_KEEP_CHECKED", tag);
         }
     }
     QFile::remove(path);

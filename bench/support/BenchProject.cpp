@@ -390,6 +390,24 @@ private:
 
 } // namespace
 
+void keepFirstCopy(const QString& path, const char* setting, const QString& tag)
+{
+    static QStringList kept;
+    QString keep = qEnvironmentVariable(setting);
+    const QString key = QString::fromLatin1(setting) + QLatin1Char('/') + tag;
+    if (keep.isEmpty() || kept.contains(key))
+        return;
+    kept.append(key);
+    if (!tag.isEmpty()) {
+        const QFileInfo info(keep);
+        keep = info.dir().filePath(info.completeBaseName() + QLatin1Char('-') + tag + QLatin1Char('.') +
+                                   info.suffix());
+    }
+    QFile::remove(keep);
+    if (!QFile::copy(path, keep))
+        std::fprintf(stderr, "the project cannot be kept at %s\n", qPrintable(keep));
+}
+
 BareWrite bareWrite(const QString& original, const QString& changed, const QString& target)
 {
     sqlite3* before = openBare(original, SQLITE_OPEN_READONLY);

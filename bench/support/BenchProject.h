@@ -69,6 +69,11 @@ struct BareWrite {
 };
 BareWrite bareWrite(const QString& original, const QString& changed, const QString& target);
 
+// Copies the project at path to the file the environment setting names, with tag (when given) put
+// before its suffix ("kept.fq7" with "xml": "kept-xml.fq7"), once per setting and tag in a process:
+// the project as the first round left it, to compare what two builds wrote (sqlite3's .dump, say).
+void keepFirstCopy(const QString& path, const char* setting, const QString& tag = QString());
+
 // Prints the line of the rounds of a whole-project run (a check, a classification) of that many
 // observations, starting with what: the fastest and slowest run with the observations per second
 // they give, and the median and range of the run's ratio to its bare twins. Each round was added

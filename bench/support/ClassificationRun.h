@@ -40,19 +40,6 @@ namespace benchproject {
 
 using benchsupport::ProfilerWindow;
 
-// Copies the closed project to the file FQ_BENCH_KEEP_CLASSIFIED names, once per process.
-inline void keepClassified(const QString& path)
-{
-    static bool kept = false;
-    const QString keep = qEnvironmentVariable("FQ_BENCH_KEEP_CLASSIFIED");
-    if (kept || keep.isEmpty())
-        return;
-    kept = true;
-    QFile::remove(keep);
-    if (!QFile::copy(path, keep))
-        std::fprintf(stderr, "the classified project cannot be kept at %s\n", qPrintable(keep));
-}
-
 struct Classification {
     const char* name;             // the start of the printed line
     const char* label;            // whose observations are counted, e.g. "ISYBAU 2006"
@@ -112,7 +99,7 @@ inline void measureClassification(benchmark::State& state, const Classification&
         peak = std::max(peak, benchmem_peak_bytes());
         written = bareWrite(snapshot, path, writeCopy);
         project.reset();
-        keepClassified(path);
+        keepFirstCopy(path, "FQ_BENCH_KEEP_CLASSIFIED");
         state.ResumeTiming();
         wall += runWall;
         cpu += runCpu;
