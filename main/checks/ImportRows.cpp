@@ -26,7 +26,8 @@ namespace checks {
 namespace {
 
 // The observations of the rows of its own held at once: the runs of a window, in the order the
-// import wrote them, up to this many observations (a run of more is held alone, whole).
+// walk takes them (or the import wrote them), up to this many observations (a run of more is held
+// alone, whole).
 int g_windowRows = 1 << 17;
 // Windows the walk asked for out of the order of the windows before the rows of all runs are held at
 // once: a walk in another order than the one foreseen reads each window for few runs.
@@ -50,7 +51,7 @@ struct Entry {
     ado::RecordsetPtr own; // the rows of the runs of the window [windowFrom, windowTo) of spans
     QString order;         // the columns of the index that orders the shared recordset
     std::optional<bool> tableHoldsRows;
-    // the runs that have observations, in the order of their first rowid
+    // the runs that have observations, in the order of the windows (the walk's, else the file's)
     std::vector<RunSpan> spans;
     std::unordered_map<int64_t, size_t> spanOf; // by run
     size_t windowFrom = 0, windowTo = 0;
